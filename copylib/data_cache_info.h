@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 // One CPUID leaf-2 descriptor byte and the cache it names: the size in bytes
