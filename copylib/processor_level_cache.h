@@ -1,0 +1,10 @@
+// The computed instruction-set level, kept for the life of the process.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// -1 until the first instruction_set_level call stores the level (4 to 16).
+// A negative value means "not computed".
+inline constexpr std::int32_t level_not_computed = -1;
+extern std::atomic<std::int32_t> instruction_set_level_cache;
