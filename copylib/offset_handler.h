@@ -35,12 +35,13 @@ inline OffsetHandler align_destination_and_split(void *destination, const void *
     if (head & 4) { move_bytes<4>(d, s); d += 4; s += 4; }
     if (head & 8) { move_bytes<8>(d, s); d += 8; s += 8; }
     count -= head;
-    const auto offset = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(s) & 15);
+    const auto source_address = reinterpret_cast<std::uintptr_t>(s);
     return OffsetHandler{
         .destination = d,
         .source = s,
-        .offset = offset,
-        .aligned_source = s - offset,
+        .offset = static_cast<unsigned>(source_address & 15),
+        // May lie before the caller's source: computed as an address.
+        .aligned_source = reinterpret_cast<const unsigned char *>(source_address & ~std::uintptr_t{15}),
         .main_length = count & ~std::uint64_t{31},
         .remainder = count & 31,
         .result = destination,

@@ -3,11 +3,13 @@
 // non-temporal threshold, and blocks flush against inaccessible pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "copylib/variants.h"
 #include "tests/copylib/misalignment_test_support.h"
@@ -162,6 +164,24 @@ TEST_P(MisalignmentVariant, NeverFaultsWithBlocksFlushAgainstGuardPages)
     }
     ASSERT_TRUE(arena.check_copy(copy(), 0, 0, arena.size()));
     ASSERT_TRUE(arena.check_copy(copy(), 1, 5, arena.size() - 6));
+}
+
+// Heap blocks of exactly the count: the reads past the source end stay in
+// its last aligned unit, which the allocator's bookkeeping may own. (Under
+// AddressSanitizer this is what the handlers' no_sanitize_address is for.)
+TEST_P(MisalignmentVariant, CopiesBetweenHeapBlocksOfExactlyTheCount)
+{
+    for (std::size_t count = 0; count <= 300; ++count) {
+        for (std::size_t source_lead = 0; source_lead < 16; ++source_lead) {
+            std::vector<unsigned char> source(source_lead + count);
+            fill_pattern(source, static_cast<std::uint32_t>(count));
+            std::vector<unsigned char> destination(count);
+            const unsigned char *const block = source.data() + source_lead;
+            ASSERT_EQ(copy()(destination.data(), block, count), destination.data());
+            ASSERT_TRUE(std::equal(destination.begin(), destination.end(), block))
+                << "count " << count << ", source lead " << source_lead;
+        }
+    }
 }
 
 std::string variant_test_name(const testing::TestParamInfo<MisalignmentVariant::ParamType> &info)
