@@ -1,0 +1,61 @@
+// The library's entry point: one pointer, bound on the first call to the
+// variant that suits the processor.
+#include <atomic>
+
+#include "copylib/copylib.h"
+#include "copylib/fast_copy_target.h"
+#include "copylib/variants.h"
+
+namespace {
+
+// Runs before the pointer is used, so the dispatcher needs no flag of its
+// own: the chain stops at the first failed test, and a stronger capability
+// further down never overrides that failure.
+CopyFunction select_variant()
+{
+    // Only for its side effect: the variants read the threshold directly.
+    get_nontemporal_threshold();
+    if (!processor_reports_ssse3()) {
+        return copy_sse2;
+    }
+    if (unaligned_load_rating() == 0) {
+        return copy_ssse3;
+    }
+    if (store256_rating() == 0) {
+        return copy_sse2_unaligned;
+    }
+    const std::int32_t level = instruction_set_level();
+    if (level < 15) {
+        return copy_avx;
+    }
+    if (level < 16) {
+        return copy_avx512f;
+    }
+    return copy_avx512bw;
+}
+
+} // namespace
+
+// Constant-initialised: valid before any code of the program runs.
+constinit std::atomic<CopyFunction> fast_copy_target{fast_copy_dispatch};
+
+extern "C" void *fast_copy_dispatch(void *destination, const void *source, std::uint64_t count)
+{
+    const CopyFunction variant = select_variant();
+    // Release: a thread that reaches the variant through the pointer also
+    // sees the threshold initialised above.
+    fast_copy_target.store(variant, std::memory_order_release);
+    return variant(destination, source, count);
+}
+
+// Once bound: one load and one indirect jump, no frame and no look at the
+// arguments.
+extern "C" void *fast_copy(void *destination, const void *source, std::uint64_t count)
+{
+    return fast_copy_target.load(std::memory_order_acquire)(destination, source, count);
+}
+
+extern "C" CopyFunction get_fast_copy_target(void)
+{
+    return fast_copy_target.load(std::memory_order_acquire);
+}

@@ -1,0 +1,18 @@
+// The dispatcher's state, for the library and its tests; not part of the
+// public interface.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "copylib/copy_function.h"
+
+// What fast_copy forwards to: fast_copy_dispatch until the first call has
+// bound a variant. Only the dispatcher writes it.
+extern std::atomic<CopyFunction> fast_copy_target;
+
+// Chooses the variant for this processor, binds it and passes the call on.
+extern "C" void *fast_copy_dispatch(void *destination, const void *source, std::uint64_t count);
+
+// CPUID leaf 1, ECX bit 9: read directly, not through the level.
+bool processor_reports_ssse3();

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs the programs and the fast_copy tests on an emulated processor model
+# (qemu-user) and checks that the dispatcher binds the expected variant there.
+# Usage: check_processor_model.sh MODEL VARIANT HAS_AVX BIN_DIR...
+#   MODEL    a qemu -cpu model, e.g. Nehalem
+#   VARIANT  the variant fast_copy must bind, e.g. copy_sse2_unaligned
+#   HAS_AVX  1 when the model offers AVX (copy_bench_stream runs), else 0
+# The binaries are taken from the environment: COPYLIB_INFO, FAST_COPY_TEST,
+# COPY_BENCH_DISPATCH, COPY_BENCH_MOVSB, COPY_BENCH_STREAM.
+set -euo pipefail
+
+model=$1 variant=$2 has_avx=$3
+failures=0
+
+fail() {
+    echo "FAIL [$model]: $*"
+    failures=$((failures + 1))
+}
+
+# qemu warns on stderr about model features its translator lacks; those lines
+# are qemu's, not the program's.
+emulate() {
+    qemu-x86_64 -cpu "$model" "$@" 2> >(grep -v '^qemu-x86_64: warning:' >&2)
+}
+
+# The tool's verdict for this model.
+info=$(emulate "$COPYLIB_INFO")
+echo "$info" | sed "s/^/[$model] /"
+grep -qx "variant: $variant" <<<"$info" || fail "copylib_info does not report variant: $variant"
+
+# Copies through fast_copy on this processor, and the binding they leave.
+EXPECTED_VARIANT=$variant emulate "$FAST_COPY_TEST" --gtest_brief=1 --gtest_filter='FastCopyOnThisProcessor.*' \
+    || fail "fast_copy tests failed"
+
+expect_run() {
+    local program=$1 expected_status=$2 expected_first=$3
+    shift 3
+    local output status=0
+    output=$(emulate "$program" "$@") || status=$?
+    [[ $status -eq $expected_status ]] || fail "$(basename "$program") $* exited $status"
+    [[ $(head -n1 <<<"$output") == "$expected_first" ]] || fail "$(basename "$program") $*: first line: $(head -n1 <<<"$output")"
+    if [[ $expected_status -eq 0 ]]; then
+        grep -Eqx 'Bytes/Cycle: -?[0-9]+\.[0-9]{3} Min (-?[0-9]+\.[0-9]{3}|nan) Mean' <<<"$(tail -n1 <<<"$output")" \
+            || fail "$(basename "$program") $*: last line: $(tail -n1 <<<"$output")"
+    fi
+}
+
+expect_run "$COPY_BENCH_DISPATCH" 0 "ByteCount: 100000, Offset=3, Runs=20000" 100000 3
+expect_run "$COPY_BENCH_DISPATCH" 0 "ByteCount: 20000000, Offset=0, Runs=100" 20000000 0
+expect_run "$COPY_BENCH_MOVSB" 0 "ByteCount: 100000, Offset=7, Runs=20000" 100000 7
+if [[ $has_avx -eq 1 ]]; then
+    expect_run "$COPY_BENCH_STREAM" 0 "ByteCount: 100000, Offset=32, Runs=20000" 100000 32
+else
+    expect_run "$COPY_BENCH_STREAM" 1 \
+        "copy_bench_stream needs AVX, which this processor or operating system does not offer" 100000 32
+fi
+
+[[ $failures -eq 0 ]] && echo "[$model] binds $variant; all checks passed"
+exit $((failures > 0))
