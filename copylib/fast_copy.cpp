@@ -4,14 +4,24 @@
 
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
+#include "copylib/processor_feature_bits.h"
+#include "copylib/processor_registers.h"
 #include "copylib/variants.h"
 
 namespace {
 
-// Runs before the pointer is used, so the dispatcher needs no flag of its
-// own: the chain stops at the first failed test, and a stronger capability
-// further down never overrides that failure.
-CopyFunction select_variant()
+// CPUID leaf 1 read directly, not through the instruction-set level.
+bool processor_reports_ssse3()
+{
+    return bit_is_set(read_cpuid(1).ecx, leaf1_ecx::ssse3);
+}
+
+} // namespace
+
+// The chain stops at the first failed test: a stronger capability further
+// down never overrides that failure, and the predicates are asked only as far
+// as the chain gets.
+CopyFunction select_copy_variant()
 {
     // Only for its side effect: the variants read the threshold directly.
     get_nontemporal_threshold();
@@ -34,14 +44,12 @@ CopyFunction select_variant()
     return copy_avx512bw;
 }
 
-} // namespace
-
 // Constant-initialised: valid before any code of the program runs.
 constinit std::atomic<CopyFunction> fast_copy_target{fast_copy_dispatch};
 
 extern "C" void *fast_copy_dispatch(void *destination, const void *source, std::uint64_t count)
 {
-    const CopyFunction variant = select_variant();
+    const CopyFunction variant = select_copy_variant();
     // Release: a thread that reaches the variant through the pointer also
     // sees the threshold initialised above.
     fast_copy_target.store(variant, std::memory_order_release);

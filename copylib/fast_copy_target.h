@@ -14,5 +14,6 @@ extern std::atomic<CopyFunction> fast_copy_target;
 // Chooses the variant for this processor, binds it and passes the call on.
 extern "C" void *fast_copy_dispatch(void *destination, const void *source, std::uint64_t count);
 
-// CPUID leaf 1, ECX bit 9: read directly, not through the level.
-bool processor_reports_ssse3();
+// Initialises the non-temporal threshold, then picks the variant for this
+// processor without binding or calling it.
+CopyFunction select_copy_variant();

@@ -14,6 +14,7 @@
 //   data_cache_size_3: <bytes>
 //   data_cache_size_4: <bytes>
 //   nontemporal_threshold: <bytes, decimal: the default in force>
+//   variant: <the copy variant fast_copy binds here, e.g. copy_avx512bw>
 //
 // Keys are lower case with underscores and never contain ": ", so a script
 // splits each line at the first ": ". Later keys may be added at the end.
@@ -23,6 +24,7 @@
 #include <cstdio>
 
 #include "copylib/copylib.h"
+#include "copylib/variant_names.h"
 
 namespace {
 
@@ -64,6 +66,14 @@ void print_caches()
     std::printf("nontemporal_threshold: %" PRIu64 "\n", get_nontemporal_threshold());
 }
 
+// A first call of fast_copy binds the variant; a count of 0 copies nothing.
+void print_bound_variant()
+{
+    unsigned char unused = 0;
+    fast_copy(&unused, &unused, 0);
+    std::printf("variant: %s\n", copy_routine_name(get_fast_copy_target()));
+}
+
 } // namespace
 
 int main()
@@ -71,5 +81,6 @@ int main()
     print_identity();
     print_capabilities();
     print_caches();
+    print_bound_variant();
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "copylib/copylib.h"
+#include "copylib/fast_copy_target.h"
+#include "copylib/variant_names.h"
 
 namespace {
 
@@ -59,6 +61,7 @@ TEST(CopylibInfoTool, PrintsTheLibrarysFactsOnePerLine)
         {"data_cache_size_3", std::to_string(data_cache_size(3))},
         {"data_cache_size_4", std::to_string(data_cache_size(4))},
         {"nontemporal_threshold", std::to_string(get_nontemporal_threshold())},
+        {"variant", copy_routine_name(select_copy_variant())},
     };
     const std::vector<std::string> lines = run_tool();
     ASSERT_EQ(lines.size(), expected.size());

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Runs the programs and the fast_copy tests on an emulated processor model
 # (qemu-user) and checks that the dispatcher binds the expected variant there.
-# Usage: check_processor_model.sh MODEL VARIANT HAS_AVX BIN_DIR...
+# Usage: check_processor_model.sh MODEL LEVEL VARIANT HAS_AVX
 #   MODEL    a qemu -cpu model, e.g. Nehalem
+#   LEVEL    the instruction-set level the library must find there
 #   VARIANT  the variant fast_copy must bind, e.g. copy_sse2_unaligned
 #   HAS_AVX  1 when the model offers AVX (copy_bench_stream runs), else 0
+# Running the binaries there also proves that nothing in the driver, the
+# detection or the dispatcher executes an instruction the model lacks (the
+# emulator stops such a program with SIGILL); XGETBV without OSXSAVE would
+# fault the same way.
 # The binaries are taken from the environment: COPYLIB_INFO, FAST_COPY_TEST,
 # COPY_BENCH_DISPATCH, COPY_BENCH_MOVSB, COPY_BENCH_STREAM.
 set -euo pipefail
 
-model=$1 variant=$2 has_avx=$3
+model=$1 level=$2 variant=$3 has_avx=$4
 failures=0
+
+command -v qemu-x86_64 >/dev/null || { echo "qemu-x86_64 not found: run tools/install_dependencies.sh emulated"; exit 1; }
 
 fail() {
     echo "FAIL [$model]: $*"
@@ -26,6 +33,7 @@ emulate() {
 # The tool's verdict for this model.
 info=$(emulate "$COPYLIB_INFO")
 echo "$info" | sed "s/^/[$model] /"
+grep -qx "instruction_set_level: $level" <<<"$info" || fail "copylib_info does not report level $level"
 grep -qx "variant: $variant" <<<"$info" || fail "copylib_info does not report variant: $variant"
 
 # Copies through fast_copy on this processor, and the binding they leave.

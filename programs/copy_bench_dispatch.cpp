@@ -1,0 +1,4 @@
+#include "copylib/copylib.h"
+#include "driver/benchmark_main.h"
+
+int main(int argc, char **argv) { return benchmark_main(argc, argv, fast_copy); }
