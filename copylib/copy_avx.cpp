@@ -26,10 +26,22 @@ struct AvxBlocks {
     [[gnu::target("avx")]] static void end_blocks() { _mm256_zeroupper(); }
 };
 
-} // namespace
-
-extern "C" [[gnu::target("avx"), gnu::flatten]] void *copy_avx(void *destination, const void *source,
-                                                                std::uint64_t count)
+// A function that holds 256-bit values and calls another realigns the stack
+// in its prologue. Kept apart from the entry, so that the short path pays
+// nothing for it: that path is a compare and a jump to copy_short.
+[[gnu::target("avx"), gnu::flatten, gnu::noinline]] void *copy_avx_from_64_bytes(void *destination,
+                                                                                const void *source,
+                                                                                std::uint64_t count)
 {
     return unaligned_block_copy::copy_with_unaligned_loads<AvxBlocks>(destination, source, count);
+}
+
+} // namespace
+
+extern "C" void *copy_avx(void *destination, const void *source, std::uint64_t count)
+{
+    if (count < 64) {
+        return copy_short(destination, source, count);
+    }
+    return copy_avx_from_64_bytes(destination, source, count);
 }

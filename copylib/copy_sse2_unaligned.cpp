@@ -39,5 +39,8 @@ struct SseBlocks {
 
 extern "C" [[gnu::flatten]] void *copy_sse2_unaligned(void *destination, const void *source, std::uint64_t count)
 {
+    if (count < 64) {
+        return copy_short(destination, source, count);
+    }
     return unaligned_block_copy::copy_with_unaligned_loads<SseBlocks>(destination, source, count);
 }

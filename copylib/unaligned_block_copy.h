@@ -1,5 +1,5 @@
-// The copy shared by copy_sse2_unaligned and copy_avx: one algorithm at two
-// register widths. A head brings the destination to the block alignment, a
+// The copy shared by copy_sse2_unaligned and copy_avx for blocks of 64 bytes
+// and more: one algorithm at two register widths. A head brings the destination to the block alignment, a
 // loop moves 32-byte blocks with unaligned loads and aligned (or
 // non-temporal) stores, and copy_block_tail finishes the last 0 to 31 bytes.
 //
@@ -12,9 +12,9 @@
 //                                 256-bit blocks)
 // and defines that type in an unnamed namespace, so every instantiation here
 // is private to the variant's file and compiled for its instruction set only.
-// The variant's entry function is [[gnu::flatten]]: the policy's moves carry
-// the variant's target attribute and may only be inlined into a function
-// compiled for that target, which the entry function is.
+// The variant calls it from a [[gnu::flatten]] function: the policy's moves
+// carry the variant's target attribute and may only be inlined into a
+// function compiled for that target, which that function is.
 #pragma once
 
 #include <emmintrin.h>
@@ -108,12 +108,10 @@ inline void copy_blocks_backward(unsigned char *d, const unsigned char *s, std::
     }
 }
 
+// Blocks of 64 bytes and more; the variant hands shorter ones to copy_short.
 template <class Blocks>
 inline void *copy_with_unaligned_loads(void *destination, const void *source, std::uint64_t count)
 {
-    if (count < 64) {
-        return copy_short(destination, source, count);
-    }
     auto *d = static_cast<unsigned char *>(destination);
     auto *s = static_cast<const unsigned char *>(source);
 

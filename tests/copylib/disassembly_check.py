@@ -93,14 +93,17 @@ def parse_disassembly(text: str) -> list[Routine]:
                 continue
             mnemonic, operands = words[0], (words[1].strip() if len(words) == 2 else "")
             current.instructions.append(Instruction(int(instruction.group(1), 16), mnemonic, operands))
-    # In a linked binary, calls and jumps to other routines carry no
-    # relocation but name their target in an annotation.
+    # A transfer without a relocation whose address lies outside the routine
+    # (in a linked binary, a call of another routine) is named by its
+    # annotation.
     for routine in routines:
+        addresses = {instruction.address for instruction in routine.instructions}
         for instruction in routine.instructions:
             if instruction.symbol is None and is_transfer(instruction):
-                annotation = ANNOTATION.search(instruction.operands)
-                if annotation and routine_name(annotation.group(1)) != routine.name:
-                    instruction.symbol = annotation.group(1)
+                address = re.match(r"([0-9a-f]+)\b", instruction.operands)
+                if address is None or int(address.group(1), 16) not in addresses:
+                    annotation = ANNOTATION.search(instruction.operands)
+                    instruction.symbol = annotation.group(1) if annotation else instruction.operands
     return routines
 
 
@@ -302,15 +305,19 @@ class Rule:
     checks: list[Check]
 
 
+AVX_BLOCKS = r"\{anonymous\}::copy_avx_from_64_bytes"
+
 RULES = [
     Rule(r".*", [no_library_copy_calls]),
     Rule(r"copy_short|copy_block_tail", [sse_only]),
     Rule(r"copy_sse2_unaligned", [no_registers("ymm", "zmm"), forbids("vzeroupper"),
                                   requires("movups", "movaps", "movntps", "sfence"), nontemporal_stores_fenced,
                                   short_path_clean("copy_short")]),
-    Rule(r"copy_avx", [no_registers("zmm"), requires("vmovups", "vmovaps", "vmovntps", "sfence", "vzeroupper"),
-                       wide_registers_only_in_loops, vzeroupper_after_wide_loops, no_wide_after_vzeroupper,
-                       nontemporal_stores_fenced, short_path_clean("copy_short")]),
+    # copy_avx tests the count and jumps to copy_short or to the rest of it.
+    Rule(r"copy_avx", [no_registers("ymm", "zmm"), forbids("vzeroupper"), short_path_clean("copy_short")]),
+    Rule(AVX_BLOCKS, [no_registers("zmm"), requires("vmovups", "vmovaps", "vmovntps", "sfence", "vzeroupper"),
+                      wide_registers_only_in_loops, vzeroupper_after_wide_loops, no_wide_after_vzeroupper,
+                      nontemporal_stores_fenced]),
     Rule(r"copy_avx512(f|bw)", [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
                                 requires("vmovdqu64", "vmovdqa64", "vmovntdq", "sfence"),
                                 nontemporal_stores_fenced]),

@@ -25,32 +25,42 @@ def routine(name: str, *lines: str) -> str:
     return "\n".join(text) + "\n"
 
 
-# A well-formed copy_avx: the short path tail-jumps to copy_short, one 256-bit
-# loop each for ordinary and non-temporal stores, VZEROUPPER after both.
-GOOD_AVX = [
+# A well-formed copy_avx: the entry tail-jumps to copy_short or to its block
+# part, which has one 256-bit loop each for ordinary and non-temporal stores
+# and VZEROUPPER after both.
+AVX_BLOCKS_SYMBOL = "(anonymous namespace)::copy_avx_from_64_bytes(void*, void const*, unsigned long)"
+GOOD_AVX_ENTRY = [
     "0: cmp    $0x3f,%rdx",
     "4: ja     10 <copy_avx+0x10>",
     "6: jmp    b <copy_avx+0xb>",
     "7: R_X86_64_PLT32 copy_short",
+    "10: jmp    15 <copy_avx+0x15>",
+    "11: R_X86_64_PLT32 " + AVX_BLOCKS_SYMBOL,
+]
+GOOD_AVX_BLOCKS = [
     "10: cmp    %rcx,%rax",
-    "13: jb     40 <copy_avx+0x40>",
+    "13: jb     40 <copy_avx_from_64_bytes+0x40>",
     "20: vmovups (%rsi,%rax,1),%ymm0",
     "25: vmovaps %ymm0,(%rdi,%rax,1)",
     "2a: add    $0x20,%rax",
-    "2e: jne    20 <copy_avx+0x20>",
+    "2e: jne    20 <copy_avx_from_64_bytes+0x20>",
     "30: vzeroupper",
-    "33: call   38 <copy_avx+0x38>",
+    "33: call   38 <copy_avx_from_64_bytes+0x38>",
     "34: R_X86_64_PLT32 copy_block_tail(void*, void const*, unsigned long)",
     "38: ret",
     "40: vmovups (%rsi,%rax,1),%ymm1",
     "45: vmovntps %ymm1,(%rdi,%rax,1)",
     "4a: add    $0x20,%rax",
-    "4e: jne    40 <copy_avx+0x40>",
+    "4e: jne    40 <copy_avx_from_64_bytes+0x40>",
     "50: sfence",
-    "53: jmp    30 <copy_avx+0x30>",
+    "53: jmp    30 <copy_avx_from_64_bytes+0x30>",
 ]
 
-AVX_RULES = [dc.Rule("copy_avx", [check for rule in dc.RULES if rule.pattern == "copy_avx" for check in rule.checks])]
+AVX_RULES = [rule for rule in dc.RULES if rule.pattern in ("copy_avx", dc.AVX_BLOCKS)]
+
+
+def avx(entry=GOOD_AVX_ENTRY, blocks=GOOD_AVX_BLOCKS):
+    return routine("copy_avx", *entry) + routine(AVX_BLOCKS_SYMBOL, *blocks)
 
 
 def replaced(lines, old, new):
@@ -63,31 +73,37 @@ def violations(text, rules):
 
 class AvxDisciplineTest(unittest.TestCase):
     def test_well_formed_routine_passes(self):
-        self.assertEqual(violations(routine("copy_avx", *GOOD_AVX), AVX_RULES), [])
+        self.assertEqual(violations(avx(), AVX_RULES), [])
 
     def test_each_fault_is_reported(self):
-        # fault: (routine lines, text the violation must contain)
+        blocks = GOOD_AVX_BLOCKS
+        # fault: (disassembly, text the violation must contain)
         faults = {
             "256-bit move outside a loop":
-                (replaced(GOOD_AVX, "10: cmp    %rcx,%rax", "10: vmovups (%rsi),%ymm3"), "outside a loop"),
+                (avx(blocks=replaced(blocks, "10: cmp    %rcx,%rax", "10: vmovups (%rsi),%ymm3")), "outside a loop"),
             "128-bit move between loop and vzeroupper":
-                (GOOD_AVX[:-1] + ["52: movaps %xmm2,(%rdi)", GOOD_AVX[-1]], "before vzeroupper"),
-            "call before vzeroupper": (replaced(GOOD_AVX, "30: vzeroupper", "30: nop"), "before vzeroupper"),
+                (avx(blocks=blocks[:-1] + ["52: movaps %xmm2,(%rdi)", blocks[-1]]), "before vzeroupper"),
+            "call before vzeroupper": (avx(blocks=replaced(blocks, "30: vzeroupper", "30: nop")), "before vzeroupper"),
             "256-bit move after vzeroupper":
-                (replaced(GOOD_AVX, "38: ret", "38: vmovaps %ymm0,(%rdi)"), "after vzeroupper"),
+                (avx(blocks=replaced(blocks, "38: ret", "38: vmovaps %ymm0,(%rdi)")), "after vzeroupper"),
             "vzeroupper on the short path":
-                (replaced(GOOD_AVX, "0: cmp    $0x3f,%rdx", "0: vzeroupper"), "on the path to copy_short"),
-            "non-temporal stores without sfence": (replaced(GOOD_AVX, "50: sfence", "50: nop"), "without sfence"),
-            "no non-temporal store": (replaced(GOOD_AVX, "45: vmovntps %ymm1,(%rdi,%rax,1)",
-                                               "45: vmovaps %ymm1,(%rdi,%rax,1)"), "has no vmovntps"),
-            "512-bit register":
-                (replaced(GOOD_AVX, "20: vmovups (%rsi,%rax,1),%ymm0", "20: vmovups (%rsi),%zmm0"), "uses zmm"),
+                (avx(entry=replaced(GOOD_AVX_ENTRY, "0: cmp    $0x3f,%rdx", "0: vzeroupper")), "vzeroupper"),
+            "256-bit move on the short path":
+                (avx(entry=replaced(GOOD_AVX_ENTRY, "0: cmp    $0x3f,%rdx", "0: vmovups (%rsi),%ymm0")),
+                 "on the path to copy_short"),
+            "non-temporal stores without sfence":
+                (avx(blocks=replaced(blocks, "50: sfence", "50: nop")), "without sfence"),
+            "no non-temporal store": (avx(blocks=replaced(blocks, "45: vmovntps %ymm1,(%rdi,%rax,1)",
+                                                          "45: vmovaps %ymm1,(%rdi,%rax,1)")), "has no vmovntps"),
+            "512-bit register": (avx(blocks=replaced(blocks, "20: vmovups (%rsi,%rax,1),%ymm0",
+                                                     "20: vmovups (%rsi),%zmm0")), "uses zmm"),
             "short path missing":
-                ([line for line in GOOD_AVX if "copy_short" not in line], "never reaches copy_short"),
+                (avx(entry=[line for line in GOOD_AVX_ENTRY if "copy_short" not in line]), "never reaches copy_short"),
+            "block part inlined into the entry": (routine("copy_avx", *GOOD_AVX_ENTRY), "no routine matches"),
         }
-        for fault, (lines, expected) in faults.items():
+        for fault, (text, expected) in faults.items():
             with self.subTest(fault):
-                found = violations(routine("copy_avx", *lines), AVX_RULES)
+                found = violations(text, AVX_RULES)
                 self.assertTrue(any(expected in problem for problem in found), found)
 
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "copylib/copylib.h"
@@ -23,16 +24,8 @@ struct Threshold {
 };
 constexpr Threshold default_threshold{"default", 0};
 
-class VariantCopyTest : public testing::TestWithParam<CopyVariant> {
+class VariantCopyTest : public EachCopyVariant {
 protected:
-    void SetUp() override
-    {
-        if (!GetParam().supported()) {
-            GTEST_SKIP() << GetParam().name << " needs instruction-set extensions this processor lacks";
-        }
-    }
-    void TearDown() override { set_nontemporal_threshold(0); }
-
     // Counts above the variant's limit are left out (copy_short takes < 64).
     std::vector<std::size_t> counts_in_range(std::size_t first, std::size_t last) const
     {
@@ -51,7 +44,7 @@ protected:
     }
 };
 
-// The full cross product; stops at the first wrong copy.
+// Destination and source offsets from a 64-byte boundary.
 struct AlignmentPair {
     std::size_t destination;
     std::size_t source;
@@ -79,6 +72,7 @@ std::vector<AlignmentPair> two_sources_per_destination_offset()
     return pairs;
 }
 
+// Every count at every pair under each threshold; stops at the first wrong copy.
 void sweep(VariantCopyArena &arena, CopyFunction copy, std::initializer_list<Threshold> thresholds,
            const std::vector<AlignmentPair> &pairs, const std::vector<std::size_t> &counts)
 {
@@ -148,6 +142,6 @@ TEST_P(VariantCopyTest, PageOffsetDistancesAroundTheBackwardWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVariants, VariantCopyTest, testing::ValuesIn(copy_variants),
-                         [](const testing::TestParamInfo<CopyVariant> &info) { return std::string(info.param.name); });
+                         variant_name);
 
 } // namespace

@@ -1,8 +1,10 @@
-// Blocks flush against inaccessible pages: a variant that reads or writes one
-// byte beyond either end of its blocks faults at once. The variants here read
-// only their source block, so a source that ends (or starts) exactly at the
-// edge of readable memory must copy cleanly; for copy_avx512bw this covers
-// the masked move of short blocks ending at the end of readable memory.
+// Blocks flush against inaccessible pages: a variant that writes one byte
+// beyond its destination, or reads beyond what it may read, faults at once.
+// The unaligned-load variants read only their source block; the misalignment
+// variants may read the rest of the aligned 16-byte units that hold source
+// bytes, which never crosses a page edge. So a source that starts or ends
+// exactly at the edge of readable memory must copy cleanly. For copy_avx512bw
+// this includes the masked move of short blocks ending at that edge.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -16,16 +18,7 @@
 
 namespace {
 
-class VariantGuardTest : public testing::TestWithParam<CopyVariant> {
-protected:
-    void SetUp() override
-    {
-        if (!GetParam().supported()) {
-            GTEST_SKIP() << GetParam().name << " needs instruction-set extensions this processor lacks";
-        }
-    }
-    void TearDown() override { set_nontemporal_threshold(0); }
-};
+using VariantGuardTest = EachCopyVariant;
 
 // Where each block sits in its region: flush with the guard page below it
 // (at the start) or with the one above it (at the end).
@@ -84,6 +77,6 @@ TEST_P(VariantGuardTest, ZeroCountTouchesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllVariants, VariantGuardTest, testing::ValuesIn(copy_variants),
-                         [](const testing::TestParamInfo<CopyVariant> &info) { return std::string(info.param.name); });
+                         variant_name);
 
 } // namespace

@@ -1,14 +1,19 @@
 // The copy variants under test, one row each, with the processor features a
 // row needs (checked at run time: CPUID, and XGETBV for the register state)
-// and the largest count it accepts. Shared by the variant tests.
+// and the largest count it accepts; and the fixture that runs a test once per
+// row. Shared by the variant tests.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <string>
 
 #include "copylib/copy_function.h"
+#include "copylib/copylib.h"
 #include "copylib/variants.h"
 
 struct CopyVariant {
@@ -38,3 +43,18 @@ inline constexpr std::array copy_variants = {
     CopyVariant{"copy_avx512f", copy_avx512f, variant_support::avx512f, variant_support::any_count},
     CopyVariant{"copy_avx512bw", copy_avx512bw, variant_support::avx512bw, variant_support::any_count},
 };
+
+// Skips the rows this processor cannot run; restores the default threshold
+// after each test, since the tests move it.
+class EachCopyVariant : public testing::TestWithParam<CopyVariant> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam().supported()) {
+            GTEST_SKIP() << GetParam().name << " needs instruction-set extensions this processor lacks";
+        }
+    }
+    void TearDown() override { set_nontemporal_threshold(0); }
+};
+
+inline std::string variant_name(const testing::TestParamInfo<CopyVariant> &info) { return info.param.name; }
