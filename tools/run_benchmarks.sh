@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds the programs and runs each once with its defaults (16384 bytes, offset 0).
+# Builds the programs and runs each once with its defaults (16384 bytes, offset 0),
+# after what the copy library detects on this machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install_dependencies.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)" --target copy_bench_movsb copy_bench_stream >/dev/null
-for program in copy_bench_movsb copy_bench_stream; do
+cmake --build build --parallel "$(nproc)" --target copy_bench_dispatch copy_bench_movsb copy_bench_stream copylib_info >/dev/null
+echo "== copylib_info"
+build/tools/copylib_info
+for program in copy_bench_dispatch copy_bench_movsb copy_bench_stream; do
     echo "== $program"
     "build/programs/$program"
 done

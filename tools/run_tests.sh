@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, then the unit and
+# Builds everything and runs every test: the normal build (with the programs
+# also run on emulated older processors under qemu), then the unit and
 # program tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install_dependencies.sh
+tools/install_dependencies.sh emulated
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
