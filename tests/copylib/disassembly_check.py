@@ -347,8 +347,9 @@ class VectorForm:
                 not (self.register_form and instruction.accesses_memory()))
 
     def __str__(self) -> str:
-        detail = f" ${self.immediate}" if self.immediate is not None else " (register form)" if self.register_form else ""
-        return self.mnemonic + detail
+        if self.immediate is not None:
+            return f"{self.mnemonic} ${self.immediate}"
+        return self.mnemonic + (" (register form)" if self.register_form else "")
 
 
 def vector_instructions_are(*forms: str) -> Check:

@@ -261,8 +261,8 @@ class MisalignmentFamilyTest(RuleCase):
             "256-bit register": (replaced(good, "36: movdqa %xmm2,%xmm1", "36: vmovdqa %ymm2,%ymm1"), "uses ymm/zmm"),
             "loop counted another way":
                 (replaced(good, "6f: add    $0x20,%rax", "6f: sub    $0xffffffffffffffe0,%rax"), "back edge"),
-            "loop ending on another condition": (replaced(good, "73: jne    30 <handler+0x30>", "73: jb     30 <handler+0x30>"),
-                                                 "back edge"),
+            "loop ending on another condition":
+                (replaced(good, "73: jne    30 <handler+0x30>", "73: jb     30 <handler+0x30>"), "back edge"),
             "loop unrolled away": ([line for line in good if "jne" not in line], "has no loop"),
         })
 
@@ -308,7 +308,8 @@ class MisalignmentFamilyTest(RuleCase):
                 (replaced(GOOD_SSE2, "33: call   *(%rax,%rdx,8)", "33: call   *%rax"), "not one"),
             "second indirect transfer":
                 (inserted(GOOD_SSE2, "36: add    $0x48,%rsp", "35: jmp    *%rcx"), "other indirect transfer"),
-            "ssse3 instruction": (replaced(GOOD_SSE2, "24: movq   %rdi,%xmm0", "24: pshufb %xmm1,%xmm0"), "beyond SSE2"),
+            "ssse3 instruction":
+                (replaced(GOOD_SSE2, "24: movq   %rdi,%xmm0", "24: pshufb %xmm1,%xmm0"), "beyond SSE2"),
         })
         self.assert_faults("copy_ssse3", {
             "short path for another bound": (replaced(GOOD_SSSE3, "0: cmp    $0x3f,%rdx", "0: cmp    $0x1f,%rdx"),
@@ -453,7 +454,8 @@ class OtherRulesTest(unittest.TestCase):
         for symbol, name in (("void* sse2_offset_handler<4u>(OffsetHandler const&)", "sse2_offset_handler<4u>"),
                              ("copy_remainder(unsigned char*, unsigned long)", "copy_remainder"),
                              ("void* f<unsigned int>(int)", "f<unsigned int>"),
-                             ("(anonymous namespace)::copy_avx_from_64_bytes(void*)", "{anonymous}::copy_avx_from_64_bytes"),
+                             ("(anonymous namespace)::copy_avx_from_64_bytes(void*)",
+                              "{anonymous}::copy_avx_from_64_bytes"),
                              ("fast_copy", "fast_copy")):
             with self.subTest(symbol):
                 self.assertEqual(dc.routine_name(symbol), name)

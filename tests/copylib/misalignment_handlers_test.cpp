@@ -141,8 +141,8 @@ TEST_P(OffsetHandlerTableEntries, EveryEntryCopiesEveryMainLengthAndRemainder)
         for (const std::size_t destination_line_offset : {0, 16, 32, 48}) {
             for (const std::uint64_t main_length : {32, 64, 96, 256}) {
                 for (std::size_t remainder = 0; remainder < 32; ++remainder) {
-                    ASSERT_TRUE(arena.copy_and_check(entering(table()[m], m), 128 + destination_line_offset, 128 + m,
-                                                 main_length + remainder))
+                    ASSERT_TRUE(arena.copy_and_check(entering(table()[m], m), 128 + destination_line_offset,
+                                                     128 + m, main_length + remainder))
                         << "entry " << m;
                 }
             }
@@ -225,7 +225,8 @@ TEST(CopyRemainder, CopiesTheBytesJustBeforeBothEnds)
     for (std::size_t count = 0; count < 16; ++count) {
         for (std::size_t destination_offset = 0; destination_offset < 16; ++destination_offset) {
             for (std::size_t source_offset = 0; source_offset < 16; ++source_offset) {
-                ASSERT_TRUE(arena.copy_and_check(remainder_copy, 128 + destination_offset, 128 + source_offset, count));
+                ASSERT_TRUE(
+                    arena.copy_and_check(remainder_copy, 128 + destination_offset, 128 + source_offset, count));
             }
         }
         // Reads exactly its source bytes: ends flush against the guard pages.
