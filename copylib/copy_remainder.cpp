@@ -1,6 +1,6 @@
 #include "copylib/copy_remainder.h"
 
-#include "copylib/offset_handler_moves.h"
+#include "copylib/fixed_moves.h"
 
 void *copy_remainder(unsigned char *destination_end, const unsigned char *source_end, std::uint64_t count,
                      void *result)

@@ -2,7 +2,7 @@
 // the source, merging neighbouring source blocks with SSE2 shifts and shuffles.
 #include <cstdint>
 
-#include "copylib/offset_handler_moves.h"
+#include "copylib/fixed_moves.h"
 #include "copylib/offset_handlers.h"
 #include "copylib/variants.h"
 
@@ -30,10 +30,7 @@ void *copy_sse2_short(void *destination, const void *source, std::uint64_t count
     auto *s = static_cast<const unsigned char *>(source);
     if (count & 32) { move_16_bytes(d, s); move_16_bytes(d + 16, s + 16); d += 32; s += 32; }
     if (count & 16) { move_16_bytes(d, s); d += 16; s += 16; }
-    if (count & 8) { move_bytes<8>(d, s); d += 8; s += 8; }
-    if (count & 4) { move_bytes<4>(d, s); d += 4; s += 4; }
-    if (count & 2) { move_bytes<2>(d, s); d += 2; s += 2; }
-    if (count & 1) { move_bytes<1>(d, s); }
+    move_pieces_below_16(d, s, count);
     return destination;
 }
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "copylib/offset_handler_moves.h"
+#include "copylib/fixed_moves.h"
 
 // Entry state of every handler of the three offset-handler tables.
 struct OffsetHandler {
@@ -30,10 +30,7 @@ inline OffsetHandler align_destination_and_split(void *destination, const void *
     auto *d = static_cast<unsigned char *>(destination);
     auto *s = static_cast<const unsigned char *>(source);
     const auto head = static_cast<unsigned>(-reinterpret_cast<std::uintptr_t>(d) & 15);
-    if (head & 1) { move_bytes<1>(d, s); d += 1; s += 1; }
-    if (head & 2) { move_bytes<2>(d, s); d += 2; s += 2; }
-    if (head & 4) { move_bytes<4>(d, s); d += 4; s += 4; }
-    if (head & 8) { move_bytes<8>(d, s); d += 8; s += 8; }
+    move_head_pieces(d, s, head);
     count -= head;
     const auto source_address = reinterpret_cast<std::uintptr_t>(s);
     return OffsetHandler{

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "copylib/fixed_moves.h"
 #include "copylib/nontemporal_threshold.h"
 #include "copylib/short_copy.h"
 
@@ -36,24 +37,13 @@ inline constexpr std::uint64_t backward_page_offset_floor = 3584;
 
 inline std::uintptr_t address(const void *p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-// A fixed-size general-purpose move; a constant-size __builtin_memcpy is one
-// load and one store, never a library call.
-template <unsigned Size>
-inline void move_bytes(unsigned char *destination, const unsigned char *source)
-{
-    __builtin_memcpy(destination, source, Size);
-}
-
 // The first `head` bytes (less than Alignment) in the pieces given by its set
 // bits, smallest first, so each piece lands on a multiple of its own size.
 template <std::uint64_t Alignment>
 inline void copy_head(unsigned char *d, const unsigned char *s, std::uint64_t head)
 {
     static_assert(Alignment == 16 || Alignment == 32);
-    if (head & 1) { move_bytes<1>(d, s); d += 1; s += 1; }
-    if (head & 2) { move_bytes<2>(d, s); d += 2; s += 2; }
-    if (head & 4) { move_bytes<4>(d, s); d += 4; s += 4; }
-    if (head & 8) { move_bytes<8>(d, s); d += 8; s += 8; }
+    move_head_pieces(d, s, head);
     if constexpr (Alignment > 16) {
         if (head & 16) {
             const __m128 piece = _mm_loadu_ps(reinterpret_cast<const float *>(s));

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
-"""Checks the instruction discipline of the built copy library.
+"""Checks the instruction discipline of the built copy library and kernels.
 
-Disassembles the library (objdump -d -r --no-show-raw-insn -C), splits it into
-routines by symbol, builds each routine's control-flow graph, and applies the
-rules of the RULES table to the routines whose names match. A compiler
+Disassembles the libraries (objdump -d -r --no-show-raw-insn -C), splits them
+into routines by symbol, builds each routine's control-flow graph, and applies
+the rules of the RULES table to the routines whose names match. A compiler
 upgrade or a refactor that, say, puts a VZEROUPPER into an AVX-512 variant,
-moves a 256-bit instruction out of a loop or turns a loop into a memcpy call
-fails here.
+moves a 256-bit instruction out of a loop, turns an SSE2 shift pair into
+PALIGNR or a loop into a memcpy call fails here.
 
-Usage: disassembly_check.py [--objdump PATH] LIBRARY
+Usage: disassembly_check.py [--objdump PATH] LIBRARY...
 """
 
 from __future__ import annotations
@@ -32,7 +32,8 @@ class Instruction:
     address: int
     mnemonic: str
     operands: str
-    symbol: str | None = None  # call or jump target named by a relocation or annotation
+    prefixes: tuple[str, ...] = ()
+    symbol: str | None = None  # what a relocation or a transfer's annotation names
 
     def registers(self) -> list[tuple[str, int]]:
         return [(kind, int(number)) for kind, number in VECTOR_REGISTER.findall(self.operands)]
@@ -43,13 +44,37 @@ class Instruction:
     def is_vector(self) -> bool:
         return bool(self.registers())
 
+    def operand_list(self) -> list[str]:
+        """The operands, source first (AT&T order), without objdump's comment."""
+        text = self.operands.split("#", 1)[0].strip()
+        operands, depth, current = [], 0, ""
+        for character in text:
+            depth += {"(": 1, ")": -1}.get(character, 0)
+            if character == "," and depth == 0:
+                operands.append(current)
+                current = ""
+            else:
+                current += character
+        return operands + [current] if current else operands
+
+    def immediate(self) -> int | None:
+        operands = self.operand_list()
+        return int(operands[0][1:], 0) if operands and operands[0].startswith("$") else None
+
+    def accesses_memory(self) -> bool:
+        return self.mnemonic != "lea" and not is_padding(self) and any("(" in o for o in self.operand_list())
+
+    def stores_to_memory(self) -> bool:
+        operands = self.operand_list()
+        return len(operands) >= 2 and "(" in operands[-1]
+
     def __str__(self) -> str:
-        return f"{self.address:x}: {self.mnemonic} {self.operands}".rstrip()
+        return f"{self.address:x}: {' '.join(self.prefixes + (self.mnemonic,))} {self.operands}".rstrip()
 
 
 @dataclass
 class Routine:
-    name: str  # demangled, without the parameter list
+    name: str  # demangled, without return type and parameter list
     instructions: list[Instruction] = field(default_factory=list)
 
     def index_of(self, address: int) -> int | None:
@@ -66,9 +91,15 @@ ANNOTATION = re.compile(r"<([^>+]+)(?:\+0x[0-9a-f]+)?>")
 
 
 def routine_name(symbol: str) -> str:
-    """The demangled name without its parameter list."""
-    plain = symbol.replace("(anonymous namespace)", "{anonymous}")
-    return plain.split("(", 1)[0]
+    """The demangled name without its parameter list and, for a function
+    template, without the return type in front of it."""
+    name = symbol.replace("(anonymous namespace)", "{anonymous}").split("(", 1)[0]
+    depth, start = 0, 0
+    for position, character in enumerate(name):
+        depth += {"<": 1, ">": -1}.get(character, 0)
+        if character == " " and depth == 0:
+            start = position + 1
+    return name[start:]
 
 
 def parse_disassembly(text: str) -> list[Routine]:
@@ -87,12 +118,15 @@ def parse_disassembly(text: str) -> list[Routine]:
             continue
         if instruction := INSTRUCTION_LINE.match(line):
             words = instruction.group(2).split(None, 1)
+            prefixes: list[str] = []
             while len(words) == 2 and words[0] in PREFIXES:
+                prefixes.append(words[0])
                 words = words[1].split(None, 1)
             if not words or words[0] in PREFIXES or words[0] == "(bad)":
                 continue
             mnemonic, operands = words[0], (words[1].strip() if len(words) == 2 else "")
-            current.instructions.append(Instruction(int(instruction.group(1), 16), mnemonic, operands))
+            current.instructions.append(
+                Instruction(int(instruction.group(1), 16), mnemonic, operands, tuple(prefixes)))
     # A transfer without a relocation whose address lies outside the routine
     # (in a linked binary, a call of another routine) is named by its
     # annotation.
@@ -116,6 +150,15 @@ def is_transfer(instruction: Instruction) -> bool:
 
 def is_call(instruction: Instruction) -> bool:
     return instruction.mnemonic.startswith("call")
+
+
+def is_indirect(instruction: Instruction) -> bool:
+    return is_transfer(instruction) and instruction.operands.startswith("*")
+
+
+def is_padding(instruction: Instruction) -> bool:
+    return (instruction.mnemonic.startswith("nop") or instruction.mnemonic == "int3" or
+            (instruction.mnemonic == "xchg" and instruction.operands == "%ax,%ax"))
 
 
 def is_exit(instruction: Instruction) -> bool:
@@ -168,6 +211,20 @@ def reachable(starts: Iterable[int], edges: Callable[[int], Iterable[int]]) -> s
     return seen
 
 
+def paths_between(routine: Routine, starts: Iterable[int], goals: Iterable[int],
+                  barrier: Callable[[Instruction], bool] = lambda i: False) -> set[int]:
+    """The instructions on some path from starts to goals that does not pass
+    a barrier instruction."""
+    open_ = [index for index in range(len(routine.instructions)) if not barrier(routine.instructions[index])]
+    allowed = set(open_)
+    incoming = predecessors(routine)
+    forward = reachable([s for s in starts if s in allowed],
+                        lambda index: [s for s in successors(routine, index) if s in allowed])
+    backward = reachable([g for g in goals if g in allowed],
+                         lambda index: [p for p in incoming[index] if p in allowed])
+    return forward & backward
+
+
 def first_on_every_path(routine: Routine, starts: Iterable[int], goal: Callable[[Instruction], bool],
                         forbidden: Callable[[Instruction], bool]) -> str | None:
     """Walks forward from starts; every path must meet goal before a forbidden
@@ -193,11 +250,50 @@ def loops(routine: Routine) -> list[set[int]]:
     return found
 
 
+def back_edges(routine: Routine, loop: set[int]) -> list[int]:
+    """The branches inside a loop that go back to an earlier place in it."""
+    return [index for index in sorted(loop)
+            if (target := branch_target(routine.instructions[index])) is not None
+            and (target_index := routine.index_of(target)) in loop and target_index <= index]
+
+
+def loop_order(routine: Routine, loop: set[int]) -> list[int]:
+    """A single-block loop's instructions in execution order, from the target
+    of its back edge."""
+    edges = back_edges(routine, loop)
+    head = routine.index_of(branch_target(routine.instructions[edges[-1]])) if edges else min(loop)
+    ordered = sorted(loop)
+    return [index for index in ordered if index >= head] + [index for index in ordered if index < head]
+
+
 # ---------------------------------------------------------------------------
 # Rules: each takes a routine and returns a list of violations.
 
 Check = Callable[[Routine], list[str]]
 LIBRARY_COPY = re.compile(r"(^|[^\w])(__)?mem(cpy|move)")
+
+# Instructions of the extensions after SSE2 that a compiler or an asm
+# statement could bring into baseline code. VEX, EVEX and mask-register
+# instructions are recognised by their first letter.
+BEYOND_SSE2 = set("""
+    addsubpd addsubps haddpd haddps hsubpd hsubps lddqu movddup movshdup movsldup fisttp monitor mwait
+    pabsb pabsw pabsd palignr phaddw phaddd phaddsw phsubw phsubd phsubsw pmaddubsw pmulhrsw pshufb
+    psignb psignw psignd
+    blendpd blendps blendvpd blendvps dppd dpps extractps insertps movntdqa mpsadbw packusdw pblendvb
+    pblendw pcmpeqq pextrb pextrd pextrq phminposuw pinsrb pinsrd pinsrq pmaxsb pmaxsd pmaxud pmaxuw
+    pminsb pminsd pminud pminuw pmovsxbw pmovsxbd pmovsxbq pmovsxwd pmovsxwq pmovsxdq pmovzxbw
+    pmovzxbd pmovzxbq pmovzxwd pmovzxwq pmovzxdq pmuldq pmulld ptest roundpd roundps roundsd roundss
+    pcmpestri pcmpestrm pcmpistri pcmpistrm pcmpgtq crc32 popcnt extrq insertq movntsd movntss
+    lzcnt tzcnt andn bextr blsi blsmsk blsr bzhi mulx pdep pext rorx sarx shlx shrx movbe adcx adox
+    aesenc aesenclast aesdec aesdeclast aesimc aeskeygenassist pclmulqdq sha1rnds4 sha1nexte sha1msg1
+    sha1msg2 sha256rnds2 sha256msg1 sha256msg2 rdrand rdseed
+""".split())
+
+
+def beyond_sse2(instruction: Instruction) -> bool:
+    mnemonic = instruction.mnemonic
+    return (instruction.uses("ymm", "zmm") or mnemonic in BEYOND_SSE2 or mnemonic.rstrip("bwlq") in BEYOND_SSE2 or
+            (mnemonic.startswith("v") and mnemonic not in ("verr", "verw")) or mnemonic.startswith("k"))
 
 
 def no_library_copy_calls(routine: Routine) -> list[str]:
@@ -224,10 +320,54 @@ def no_registers(*kinds: str) -> Check:
     return check
 
 
-def sse_only(routine: Routine) -> list[str]:
-    """128-bit legacy SSE and general-purpose instructions only."""
-    return [f"not SSE or general-purpose: {i}" for i in routine.instructions
-            if i.uses("ymm", "zmm") or i.mnemonic.startswith(("v", "k"))]
+def no_instruction_beyond_sse2(routine: Routine) -> list[str]:
+    """Baseline x86-64 only: general-purpose, SSE and SSE2 instructions."""
+    return [f"beyond SSE2: {i}" for i in routine.instructions if beyond_sse2(i)]
+
+
+@dataclass(frozen=True)
+class VectorForm:
+    """One allowed vector instruction: a mnemonic, optionally with its
+    immediate or restricted to its register-to-register form."""
+    mnemonic: str
+    immediate: int | None = None
+    register_form: bool = False
+
+    @staticmethod
+    def parse(text: str) -> VectorForm:
+        """'movdqa', 'psrldq $3', 'movss %xmm,%xmm' (register form)."""
+        mnemonic, _, rest = text.partition(" ")
+        if rest.startswith("$"):
+            return VectorForm(mnemonic, immediate=int(rest[1:], 0))
+        return VectorForm(mnemonic, register_form=rest == "%xmm,%xmm")
+
+    def matches(self, instruction: Instruction) -> bool:
+        return (instruction.mnemonic == self.mnemonic and
+                (self.immediate is None or instruction.immediate() == self.immediate) and
+                not (self.register_form and instruction.accesses_memory()))
+
+    def __str__(self) -> str:
+        if self.immediate is not None:
+            return f"{self.mnemonic} ${self.immediate}"
+        return self.mnemonic + (" (register form)" if self.register_form else "")
+
+
+def vector_instructions_are(*forms: str) -> Check:
+    """Every vector instruction is one of forms, and each form is used."""
+    allowed = [VectorForm.parse(text) for text in forms]
+    def check(routine: Routine) -> list[str]:
+        vector = [i for i in routine.instructions if i.is_vector()]
+        problems = [f"vector instruction outside {', '.join(map(str, allowed))}: {i}" for i in vector
+                    if not any(form.matches(i) for form in allowed)]
+        return problems + [f"has no {form}" for form in allowed if not any(form.matches(i) for i in vector)]
+    return check
+
+
+def vector_stores_are(*mnemonics: str) -> Check:
+    def check(routine: Routine) -> list[str]:
+        return [f"stores with other than {'/'.join(mnemonics)}: {i}" for i in routine.instructions
+                if i.is_vector() and i.stores_to_memory() and i.mnemonic not in mnemonics]
+    return check
 
 
 def vector_registers_from(lowest: int) -> Check:
@@ -267,12 +407,15 @@ def no_wide_after_vzeroupper(routine: Routine) -> list[str]:
             if routine.instructions[index].uses("ymm", "zmm")]
 
 
+def transfers_to(routine: Routine, callee: str) -> list[int]:
+    return [index for index, i in enumerate(routine.instructions) if i.symbol and routine_name(i.symbol) == callee]
+
+
 def short_path_clean(callee: str) -> Check:
     """The path to callee (a call or a tail jump) runs no 256/512-bit
     instruction and no VZEROUPPER."""
     def check(routine: Routine) -> list[str]:
-        transfers = [index for index, i in enumerate(routine.instructions)
-                     if i.symbol and routine_name(i.symbol) == callee]
+        transfers = transfers_to(routine, callee)
         if not transfers:
             return [f"never reaches {callee}"]
         incoming = predecessors(routine)
@@ -280,6 +423,68 @@ def short_path_clean(callee: str) -> Check:
                 for index in sorted(reachable(transfers, lambda index: incoming[index]))
                 if routine.instructions[index].uses("ymm", "zmm") or
                 routine.instructions[index].mnemonic == "vzeroupper"]
+    return check
+
+
+def count_test_then_tail_jump(callee: str, limit: int) -> Check:
+    """Counts below limit go straight to callee: a tail jump reached only
+    through a comparison of the count (%rdx) with limit, with no store, call
+    or vector instruction on the way."""
+    compares = {f"${limit - 1:#x},%rdx", f"${limit:#x},%rdx"}
+    def check(routine: Routine) -> list[str]:
+        jumps = [index for index in transfers_to(routine, callee)
+                 if routine.instructions[index].mnemonic.startswith("jmp")]
+        if not jumps:
+            return [f"never jumps to {callee}"]
+        path = [routine.instructions[index] for index in sorted(paths_between(routine, [0], jumps))]
+        problems = [f"on the way to {callee}: {i}" for i in path
+                    if i.stores_to_memory() or is_call(i) or i.is_vector()]
+        if not any(i.mnemonic == "cmp" and i.operands in compares for i in path):
+            problems.append(f"reaches {callee} without comparing the count with {limit}")
+        return problems
+    return check
+
+
+def short_path_uses_no(*kinds: str) -> Check:
+    """The paths from the entry to a return that make no call (the short
+    path, when the long one goes through a handler) use none of kinds."""
+    def check(routine: Routine) -> list[str]:
+        returns = [index for index, i in enumerate(routine.instructions) if i.mnemonic.startswith("ret")]
+        path = paths_between(routine, [0], returns, barrier=is_call)
+        if not path:
+            return ["has no path to a return without a call"]
+        return [f"uses {'/'.join(kinds)} on its short path: {routine.instructions[index]}"
+                for index in sorted(path) if routine.instructions[index].uses(*kinds)]
+    return check
+
+
+def one_indirect_call_through_table(routine: Routine) -> list[str]:
+    """Exactly one indirect transfer, a call through an indexed table of
+    8-byte entries (call *(base,index,8))."""
+    indirect = [i for i in routine.instructions if is_indirect(i)]
+    table_calls = [i for i in indirect if is_call(i) and re.fullmatch(r"\*\(%\w+,%\w+,8\)", i.operands)]
+    if len(table_calls) != 1:
+        return [f"makes {len(table_calls)} indirect calls through a table, not one"]
+    return [f"other indirect transfer: {i}" for i in indirect if i not in table_calls]
+
+
+def loop_steps_by(step: int) -> Check:
+    """Every loop closes with add $step,%reg and jne: one index counted up
+    to 0, whose update also ends the loop."""
+    def check(routine: Routine) -> list[str]:
+        found = loops(routine)
+        if not found:
+            return ["has no loop"]
+        problems = []
+        for loop in found:
+            for index in back_edges(routine, loop):
+                branch = routine.instructions[index]
+                update = routine.instructions[index - 1] if index > 0 else None
+                if not (branch.mnemonic == "jne" and update is not None and update.mnemonic == "add" and
+                        update.immediate() == step):
+                    problems.append(f"loop back edge is not add ${step:#x} then jne: "
+                                    f"{update if update else ''} / {branch}")
+        return problems
     return check
 
 
@@ -291,13 +496,66 @@ def nontemporal_stores_fenced(routine: Routine) -> list[str]:
     return [f"non-temporal stores reach {failure} without sfence"] if failure else []
 
 
+def forwards_through(pointer: str) -> Check:
+    """One load of pointer and one indirect jump, and nothing else but
+    padding: either jmp *pointer(%rip), or mov pointer(%rip),%reg followed
+    by jmp *%reg. No frame, no test, no call."""
+    def check(routine: Routine) -> list[str]:
+        body = [i for i in routine.instructions if not is_padding(i)]
+        fused = (len(body) == 1 and body[0].mnemonic == "jmp" and body[0].symbol == pointer and
+                 body[0].operands.startswith("*") and body[0].operands.split("#")[0].strip().endswith("(%rip)"))
+        split = (len(body) == 2 and body[0].mnemonic == "mov" and body[0].symbol == pointer and
+                 body[0].operand_list()[0].endswith("(%rip)") and body[1].mnemonic == "jmp" and
+                 body[1].operands == "*" + body[0].operand_list()[-1])
+        if fused or split:
+            return []
+        return [f"is not one load of {pointer} and one indirect jump: " + "; ".join(map(str, body))]
+    return check
+
+
+def only_string_move(mnemonic: str) -> Check:
+    """Every path runs REP <mnemonic>, and the routine makes no other memory
+    access, no call, no tail jump and uses no vector register."""
+    def is_string_move(i: Instruction) -> bool:
+        return i.mnemonic == mnemonic and "rep" in i.prefixes
+    def check(routine: Routine) -> list[str]:
+        problems = [f"other than rep {mnemonic}: {i}" for i in routine.instructions if not is_string_move(i) and
+                    (i.accesses_memory() or i.is_vector() or is_call(i) or
+                     (i.mnemonic.startswith("jmp") and branch_target(i) is None))]
+        failure = first_on_every_path(routine, [0], is_string_move, lambda i: False)
+        if failure:
+            problems.append(f"reaches {failure} without rep {mnemonic}")
+        return problems
+    return check
+
+
+def memory_moves_in_order(loop: list[str], outside: list[str]) -> Check:
+    """One loop; the prefetches and vector memory moves inside it, in the
+    order the loop runs them, are `loop`, and those outside it are
+    `outside`."""
+    def moves(routine: Routine, indices: Iterable[int]) -> list[str]:
+        instructions = [routine.instructions[index] for index in indices]
+        return [i.mnemonic for i in instructions if i.mnemonic.startswith("prefetch") or
+                (i.is_vector() and i.accesses_memory())]
+    def check(routine: Routine) -> list[str]:
+        found = loops(routine)
+        if len(found) != 1:
+            return [f"has {len(found)} loops, not one"]
+        problems = []
+        inside = moves(routine, loop_order(routine, found[0]))
+        if inside != loop:
+            problems.append(f"loop moves {inside}, not {loop}")
+        rest = moves(routine, [index for index in range(len(routine.instructions)) if index not in found[0]])
+        if rest != outside:
+            problems.append(f"outside the loop moves {rest}, not {outside}")
+        return problems
+    return check
+
+
 # ---------------------------------------------------------------------------
 # The rules per routine. A row applies its checks to every routine whose name
 # matches its pattern in full, and fails when none does (a renamed routine
-# must not escape its rules). Rows for further routines, e.g. the offset
-# handlers, are added here: forbids("palignr") for the SSE2 and non-temporal
-# tables, requires("palignr") for the SSSE3 one, requires("movntdq") or
-# requires("movntps") with nontemporal_stores_fenced for the non-temporal one.
+# must not escape its rules).
 
 @dataclass
 class Rule:
@@ -307,9 +565,47 @@ class Rule:
 
 AVX_BLOCKS = r"\{anonymous\}::copy_avx_from_64_bytes"
 
-RULES = [
-    Rule(r".*", [no_library_copy_calls]),
-    Rule(r"copy_short|copy_block_tail", [sse_only]),
+# The misalignment variants and their handler tables.
+HANDLERS = r"copy_aligned_blocks|(sse2|ssse3|nontemporal)_offset_handler<\d+u>"
+MISALIGNMENT_FAMILY = rf"copy_sse2|copy_ssse3|copy_remainder|{HANDLERS}"
+SSE2_FILES = r"copy_sse2|copy_remainder|copy_aligned_blocks|(sse2|nontemporal)_offset_handler<\d+u>"
+BYTE_SHIFT_OFFSETS = [m for m in range(1, 16) if m % 4 != 0]
+# Offsets 4, 8 and 12 merge 4-byte elements, with single-precision moves.
+ELEMENT_MERGES = {
+    4: ["movaps", "movss %xmm,%xmm", "shufps $0x39"],
+    8: ["movaps", "movsd %xmm,%xmm", "shufps $0x4e"],
+    12: ["movaps", "movss %xmm,%xmm", "shufps $0x93"],
+}
+
+
+def sse2_merge(m: int) -> list[str]:
+    """The loads and merge of offset m in the SSE2 and non-temporal tables."""
+    return ELEMENT_MERGES.get(m, ["movdqa", f"psrldq ${m}", f"pslldq ${16 - m}", "por"])
+
+
+def nontemporal_store(m: int) -> str:
+    return "movntps" if m % 4 == 0 else "movntdq"
+
+
+MISALIGNMENT_RULES = [
+    Rule(MISALIGNMENT_FAMILY, [no_registers("ymm", "zmm"), forbids("vzeroupper")]),
+    Rule(SSE2_FILES, [no_instruction_beyond_sse2]),
+    Rule(r"copy_remainder", [no_registers("xmm")]),
+    Rule(r"copy_sse2", [short_path_uses_no("xmm"), one_indirect_call_through_table]),
+    Rule(r"copy_ssse3", [count_test_then_tail_jump("copy_short", 64), one_indirect_call_through_table]),
+    Rule(HANDLERS, [loop_steps_by(0x20)]),
+    Rule(r"copy_aligned_blocks", [vector_instructions_are("movaps"), forbids("sfence")]),
+    *[Rule(f"sse2_offset_handler<{m}u>", [vector_instructions_are(*sse2_merge(m))]) for m in range(1, 16)],
+    *[Rule(f"ssse3_offset_handler<{m}u>", [vector_instructions_are("movdqa", f"palignr ${m}")])
+      for m in range(1, 16)],
+    Rule(r"nontemporal_offset_handler<0u>", [vector_instructions_are("movaps", "movntps"),
+                                             vector_stores_are("movntps")]),
+    *[Rule(f"nontemporal_offset_handler<{m}u>", [vector_instructions_are(*sse2_merge(m), nontemporal_store(m)),
+                                                 vector_stores_are(nontemporal_store(m))]) for m in range(1, 16)],
+    Rule(r"nontemporal_offset_handler<\d+u>", [nontemporal_stores_fenced]),
+]
+
+UNALIGNED_LOAD_RULES = [
     Rule(r"copy_sse2_unaligned", [no_registers("ymm", "zmm"), forbids("vzeroupper"),
                                   requires("movups", "movaps", "movntps", "sfence"), nontemporal_stores_fenced,
                                   short_path_clean("copy_short")]),
@@ -323,6 +619,30 @@ RULES = [
                                 nontemporal_stores_fenced]),
     Rule(r"copy_avx512f", [short_path_clean("copy_short")]),
     Rule(r"copy_avx512bw", [requires("bzhi", "kmovq", "vmovdqu8")]),
+]
+
+DISPATCH_RULES = [
+    Rule(r"fast_copy", [forwards_through("fast_copy_target")]),
+    # Run before the processor is known: baseline code only.
+    Rule(r"fast_copy_dispatch", [no_instruction_beyond_sse2]),
+    Rule(r"select_copy_variant", [no_instruction_beyond_sse2]),
+]
+
+KERNEL_RULES = [
+    Rule(r"copy_movsb", [only_string_move("movsb")]),
+    Rule(r"copy_stream_avx", [memory_moves_in_order(loop=["prefetcht0", "vmovdqa", "vmovntdq", "vmovdqa", "vmovntdq"],
+                                                    outside=["vmovdqa", "vmovntdq", "vmovdqa", "vmovntdq"]),
+                              forbids("vmovdqu"), requires("sfence"), nontemporal_stores_fenced]),
+]
+
+RULES = [
+    # Every routine of every library checked.
+    Rule(r".*", [no_library_copy_calls]),
+    Rule(r"copy_short|copy_block_tail", [no_instruction_beyond_sse2]),
+    *MISALIGNMENT_RULES,
+    *UNALIGNED_LOAD_RULES,
+    *DISPATCH_RULES,
+    *KERNEL_RULES,
 ]
 
 
@@ -341,15 +661,16 @@ def check_routines(routines: list[Routine], rules: list[Rule]) -> list[str]:
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--objdump", default="objdump")
-    parser.add_argument("library")
+    parser.add_argument("libraries", nargs="+")
     arguments = parser.parse_args()
-    disassembly = subprocess.run([arguments.objdump, "-d", "-r", "--no-show-raw-insn", "-C", arguments.library],
+    disassembly = subprocess.run([arguments.objdump, "-d", "-r", "--no-show-raw-insn", "-C", *arguments.libraries],
                                  check=True, capture_output=True, text=True).stdout
     routines = parse_disassembly(disassembly)
     problems = check_routines(routines, RULES)
     for problem in problems:
         print(problem)
-    checked = sum(1 for r in routines if any(re.fullmatch(rule.pattern, r.name) for rule in RULES[1:]))
+    specific = [rule for rule in RULES if rule.pattern != ".*"]
+    checked = sum(1 for r in routines if any(re.fullmatch(rule.pattern, r.name) for rule in specific))
     print(f"{len(routines)} routines read, {checked} under specific rules, {len(problems)} violations")
     return 1 if problems else 0
 

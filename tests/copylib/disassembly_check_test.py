@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The disassembly rules catch what they are meant to catch: each case is a
-small routine in objdump's format with one fault (or none)."""
+small routine in objdump's format with one fault (or none), checked with the
+rules that the real check applies to a routine of that name."""
 
+import re
 import sys
 import unittest
 from pathlib import Path
@@ -23,6 +25,37 @@ def routine(name: str, *lines: str) -> str:
         else:
             text.append(f"  {address}:\t{body}")
     return "\n".join(text) + "\n"
+
+
+def replaced(lines, old, new):
+    assert old in lines, old
+    return [new if line == old else line for line in lines]
+
+
+def inserted(lines, before, *new):
+    index = lines.index(before)
+    return lines[:index] + list(new) + lines[index:]
+
+
+def violations(text, rules):
+    return dc.check_routines(dc.parse_disassembly(text), rules)
+
+
+def rules_for(name):
+    """The rows of the real table that apply to a routine of this name."""
+    return [rule for rule in dc.RULES if re.fullmatch(rule.pattern, dc.routine_name(name))]
+
+
+class RuleCase(unittest.TestCase):
+    def assert_clean(self, symbol, lines):
+        self.assertEqual(violations(routine(symbol, *lines), rules_for(symbol)), [])
+
+    def assert_faults(self, symbol, faults):
+        """faults: {description: (lines, text one violation must contain)}"""
+        for fault, (lines, expected) in faults.items():
+            with self.subTest(fault):
+                found = violations(routine(symbol, *lines), rules_for(symbol))
+                self.assertTrue(any(expected in problem for problem in found), found)
 
 
 # A well-formed copy_avx: the entry tail-jumps to copy_short or to its block
@@ -63,14 +96,6 @@ def avx(entry=GOOD_AVX_ENTRY, blocks=GOOD_AVX_BLOCKS):
     return routine("copy_avx", *entry) + routine(AVX_BLOCKS_SYMBOL, *blocks)
 
 
-def replaced(lines, old, new):
-    return [new if line == old else line for line in lines]
-
-
-def violations(text, rules):
-    return dc.check_routines(dc.parse_disassembly(text), rules)
-
-
 class AvxDisciplineTest(unittest.TestCase):
     def test_well_formed_routine_passes(self):
         self.assertEqual(violations(avx(), AVX_RULES), [])
@@ -107,6 +132,293 @@ class AvxDisciplineTest(unittest.TestCase):
                 self.assertTrue(any(expected in problem for problem in found), found)
 
 
+# The misalignment family, as the compiler builds it: a byte-shift handler,
+# its non-temporal twin, an element-merge handler, a PALIGNR handler, the
+# aligned handler and the two variants.
+TAIL_TO_REMAINDER = ["90: jmp    95 <handler+0x95>",
+                     "91: R_X86_64_PLT32 copy_remainder(unsigned char*, unsigned char const*, unsigned long, void*)"]
+SHIFT_HANDLER_3 = "void* sse2_offset_handler<3u>(OffsetHandler const&)"
+GOOD_SHIFT_HANDLER_3 = [
+    "0: mov    0x20(%rdi),%r8",
+    "1e: movdqa (%r10),%xmm2",
+    "30: movdqa 0x10(%rcx,%rax,1),%xmm0",
+    "36: movdqa %xmm2,%xmm1",
+    "3a: movdqa 0x20(%rcx,%rax,1),%xmm2",
+    "40: psrldq $0x3,%xmm1",
+    "45: movdqa %xmm0,%xmm3",
+    "49: pslldq $0xd,%xmm3",
+    "4e: por    %xmm3,%xmm1",
+    "52: movdqa %xmm1,(%rdx,%rax,1)",
+    "57: movdqa %xmm2,%xmm1",
+    "5b: psrldq $0x3,%xmm0",
+    "60: pslldq $0xd,%xmm1",
+    "65: por    %xmm1,%xmm0",
+    "69: movdqa %xmm0,0x10(%rdx,%rax,1)",
+    "6f: add    $0x20,%rax",
+    "73: jne    30 <handler+0x30>",
+    *TAIL_TO_REMAINDER,
+]
+NONTEMPORAL_HANDLER_3 = "void* nontemporal_offset_handler<3u>(OffsetHandler const&)"
+GOOD_NONTEMPORAL_HANDLER_3 = [
+    *[line.replace("movdqa %xmm1,(", "movntdq %xmm1,(").replace("movdqa %xmm0,0x10(", "movntdq %xmm0,0x10(")
+      for line in GOOD_SHIFT_HANDLER_3[:-2]],
+    "75: sfence",
+    *TAIL_TO_REMAINDER,
+]
+ELEMENT_HANDLER_4 = "void* sse2_offset_handler<4u>(OffsetHandler const&)"
+GOOD_ELEMENT_HANDLER_4 = [
+    "1e: movaps (%r10),%xmm2",
+    "30: movaps 0x10(%rcx,%rax,1),%xmm0",
+    "35: movaps %xmm2,%xmm1",
+    "38: movaps 0x20(%rcx,%rax,1),%xmm2",
+    "3d: movss  %xmm0,%xmm1",
+    "41: movss  %xmm2,%xmm0",
+    "45: shufps $0x39,%xmm1,%xmm1",
+    "49: shufps $0x39,%xmm0,%xmm0",
+    "4d: movaps %xmm1,(%rdx,%rax,1)",
+    "51: movaps %xmm0,0x10(%rdx,%rax,1)",
+    "56: add    $0x20,%rax",
+    "5a: jne    30 <handler+0x30>",
+    *TAIL_TO_REMAINDER,
+]
+PALIGNR_HANDLER_5 = "void* ssse3_offset_handler<5u>(OffsetHandler const&)"
+GOOD_PALIGNR_HANDLER_5 = [
+    "1e: movdqa (%r10),%xmm0",
+    "30: movdqa 0x10(%rcx,%rax,1),%xmm1",
+    "36: movdqa %xmm0,%xmm3",
+    "3a: movdqa 0x20(%rcx,%rax,1),%xmm0",
+    "40: movdqa %xmm1,%xmm2",
+    "44: palignr $0x5,%xmm3,%xmm2",
+    "4a: movdqa %xmm2,(%rdx,%rax,1)",
+    "4f: movdqa %xmm0,%xmm2",
+    "53: palignr $0x5,%xmm1,%xmm2",
+    "59: movdqa %xmm2,0x10(%rdx,%rax,1)",
+    "5f: add    $0x20,%rax",
+    "63: jne    30 <handler+0x30>",
+    *TAIL_TO_REMAINDER,
+]
+ALIGNED_HANDLER = "copy_aligned_blocks(OffsetHandler const&)"
+GOOD_ALIGNED_HANDLER = [
+    "20: movaps 0x10(%rsi,%rax,1),%xmm0",
+    "25: movaps (%rsi,%rax,1),%xmm1",
+    "29: movaps %xmm0,0x10(%rdx,%rax,1)",
+    "2e: movaps %xmm1,(%rdx,%rax,1)",
+    "32: add    $0x20,%rax",
+    "36: jne    20 <copy_aligned_blocks+0x20>",
+    "38: ret",
+]
+# The short path ends at 16; the long one calls a handler through a table
+# and may use vector registers for the handler state.
+GOOD_SSE2 = [
+    "0: mov    %rdi,%rax",
+    "6: cmp    $0x3f,%rdx",
+    "a: ja     20 <copy_sse2+0x20>",
+    "10: mov    (%rsi),%rcx",
+    "13: mov    %rcx,(%rdi)",
+    "16: ret",
+    "20: sub    $0x48,%rsp",
+    "24: movq   %rdi,%xmm0",
+    "28: movups %xmm0,(%rsp)",
+    "2c: lea    0x0(%rip),%rax",
+    "2f: R_X86_64_PC32 sse2_offset_handlers",
+    "33: call   *(%rax,%rdx,8)",
+    "36: add    $0x48,%rsp",
+    "3a: ret",
+]
+GOOD_SSSE3 = [
+    "0: cmp    $0x3f,%rdx",
+    "4: ja     10 <copy_ssse3+0x10>",
+    "6: jmp    b <copy_ssse3+0xb>",
+    "7: R_X86_64_PLT32 copy_short",
+    "10: sub    $0x48,%rsp",
+    "14: call   *(%rax,%rdx,8)",
+    "17: add    $0x48,%rsp",
+    "1b: ret",
+]
+
+
+class MisalignmentFamilyTest(RuleCase):
+    def test_well_formed_routines_pass(self):
+        for symbol, lines in ((SHIFT_HANDLER_3, GOOD_SHIFT_HANDLER_3),
+                              (NONTEMPORAL_HANDLER_3, GOOD_NONTEMPORAL_HANDLER_3),
+                              (ELEMENT_HANDLER_4, GOOD_ELEMENT_HANDLER_4),
+                              (PALIGNR_HANDLER_5, GOOD_PALIGNR_HANDLER_5),
+                              (ALIGNED_HANDLER, GOOD_ALIGNED_HANDLER),
+                              ("copy_sse2", GOOD_SSE2), ("copy_ssse3", GOOD_SSSE3)):
+            with self.subTest(symbol):
+                self.assert_clean(symbol, lines)
+
+    def test_byte_shift_handler_faults(self):
+        good = GOOD_SHIFT_HANDLER_3
+        self.assert_faults(SHIFT_HANDLER_3, {
+            "palignr in an SSE2 table":
+                (replaced(good, "40: psrldq $0x3,%xmm1", "40: palignr $0x3,%xmm1,%xmm0"), "beyond SSE2"),
+            "shift count of another offset":
+                (replaced(good, "49: pslldq $0xd,%xmm3", "49: pslldq $0xc,%xmm3"), "outside movdqa, psrldq $3"),
+            "single-precision load": (replaced(good, "1e: movdqa (%r10),%xmm2", "1e: movaps (%r10),%xmm2"),
+                                      "outside"),
+            "no merge at all": ([line for line in good if "psrldq" not in line], "has no psrldq $3"),
+            "256-bit register": (replaced(good, "36: movdqa %xmm2,%xmm1", "36: vmovdqa %ymm2,%ymm1"), "uses ymm/zmm"),
+            "loop counted another way":
+                (replaced(good, "6f: add    $0x20,%rax", "6f: sub    $0xffffffffffffffe0,%rax"), "back edge"),
+            "loop ending on another condition":
+                (replaced(good, "73: jne    30 <handler+0x30>", "73: jb     30 <handler+0x30>"), "back edge"),
+            "loop unrolled away": ([line for line in good if "jne" not in line], "has no loop"),
+        })
+
+    def test_nontemporal_handler_faults(self):
+        good = GOOD_NONTEMPORAL_HANDLER_3
+        self.assert_faults(NONTEMPORAL_HANDLER_3, {
+            "ordinary store": (replaced(good, "52: movntdq %xmm1,(%rdx,%rax,1)", "52: movdqa %xmm1,(%rdx,%rax,1)"),
+                               "stores with other than movntdq"),
+            "single-precision non-temporal store of a byte shift":
+                (replaced(good, "52: movntdq %xmm1,(%rdx,%rax,1)", "52: movntps %xmm1,(%rdx,%rax,1)"), "outside"),
+            "no fence before copy_remainder": (replaced(good, "75: sfence", "75: nop"), "without sfence"),
+            "palignr": (replaced(good, "40: psrldq $0x3,%xmm1", "40: palignr $0x3,%xmm1,%xmm0"), "beyond SSE2"),
+        })
+
+    def test_element_and_palignr_handler_faults(self):
+        self.assert_faults(ELEMENT_HANDLER_4, {
+            "movss from memory, not between registers":
+                (replaced(GOOD_ELEMENT_HANDLER_4, "3d: movss  %xmm0,%xmm1", "3d: movss  0x10(%rcx),%xmm1"), "outside"),
+            "rotation of another offset": (replaced(GOOD_ELEMENT_HANDLER_4, "45: shufps $0x39,%xmm1,%xmm1",
+                                                    "45: shufps $0x4e,%xmm1,%xmm1"), "outside"),
+            "pshufd instead of shufps": (replaced(GOOD_ELEMENT_HANDLER_4, "45: shufps $0x39,%xmm1,%xmm1",
+                                                  "45: pshufd $0x39,%xmm1,%xmm1"), "outside"),
+        })
+        self.assert_faults(PALIGNR_HANDLER_5, {
+            "single-precision load": (replaced(GOOD_PALIGNR_HANDLER_5, "1e: movdqa (%r10),%xmm0",
+                                               "1e: movaps (%r10),%xmm0"), "outside"),
+            "palignr of another offset": (replaced(GOOD_PALIGNR_HANDLER_5, "44: palignr $0x5,%xmm3,%xmm2",
+                                                   "44: palignr $0x6,%xmm3,%xmm2"), "outside"),
+        })
+
+    def test_aligned_handler_faults(self):
+        self.assert_faults(ALIGNED_HANDLER, {
+            "non-temporal store": (replaced(GOOD_ALIGNED_HANDLER, "29: movaps %xmm0,0x10(%rdx,%rax,1)",
+                                            "29: movntps %xmm0,0x10(%rdx,%rax,1)"), "outside movaps"),
+            "fence": (inserted(GOOD_ALIGNED_HANDLER, "38: ret", "37: sfence"), "must not use sfence"),
+        })
+
+    def test_variant_faults(self):
+        self.assert_faults("copy_sse2", {
+            "vector move on the short path": (replaced(GOOD_SSE2, "10: mov    (%rsi),%rcx", "10: movdqu (%rsi),%xmm1"),
+                                              "on its short path"),
+            "handler reached without the table":
+                (replaced(GOOD_SSE2, "33: call   *(%rax,%rdx,8)", "33: call   *%rax"), "not one"),
+            "second indirect transfer":
+                (inserted(GOOD_SSE2, "36: add    $0x48,%rsp", "35: jmp    *%rcx"), "other indirect transfer"),
+            "ssse3 instruction":
+                (replaced(GOOD_SSE2, "24: movq   %rdi,%xmm0", "24: pshufb %xmm1,%xmm0"), "beyond SSE2"),
+        })
+        self.assert_faults("copy_ssse3", {
+            "short path for another bound": (replaced(GOOD_SSSE3, "0: cmp    $0x3f,%rdx", "0: cmp    $0x1f,%rdx"),
+                                             "without comparing the count with 64"),
+            "work before the short path": (inserted(GOOD_SSSE3, "0: cmp    $0x3f,%rdx", "0: mov    %rdx,(%rdi)"),
+                                           "on the way to copy_short"),
+            "copy_short called, not jumped to": (replaced(GOOD_SSSE3, "6: jmp    b <copy_ssse3+0xb>",
+                                                          "6: call   b <copy_ssse3+0xb>"), "never jumps to copy_short"),
+        })
+        self.assert_faults("copy_remainder(unsigned char*, unsigned char const*, unsigned long, void*)", {
+            "vector register": (["0: movq   (%rsi),%xmm0", "4: movq   %xmm0,(%rdi)", "8: ret"], "uses xmm"),
+        })
+
+
+GOOD_FAST_COPY_FUSED = [
+    "0: jmp    *0x0(%rip)        # 6 <fast_copy+0x6>",
+    "2: R_X86_64_PC32 fast_copy_target",
+    "6: nopw   0x0(%rax,%rax,1)",
+]
+GOOD_FAST_COPY_SPLIT = [
+    "0: mov    0x0(%rip),%rax        # 7 <fast_copy+0x7>",
+    "3: R_X86_64_PC32 fast_copy_target",
+    "7: jmp    *%rax",
+    "9: nopl   0x0(%rax)",
+]
+
+
+class DispatchTest(RuleCase):
+    def test_fast_copy_is_one_load_and_one_indirect_jump(self):
+        self.assert_clean("fast_copy", GOOD_FAST_COPY_FUSED)
+        self.assert_clean("fast_copy", GOOD_FAST_COPY_SPLIT)
+        good = GOOD_FAST_COPY_SPLIT
+        self.assert_faults("fast_copy", {
+            "frame": (["0: push   %rbp", *good[:3], "8: pop    %rbp", *good[2:]], "not one load"),
+            "test of the count": (["0: test   %rdx,%rdx", "3: je     20 <fast_copy+0x20>", *good], "not one load"),
+            "call and return": (replaced(good, "7: jmp    *%rax", "7: call   *%rax") + ["b: ret"], "not one load"),
+            "another pointer": (replaced(good, "3: R_X86_64_PC32 fast_copy_target", "3: R_X86_64_PC32 other_target"),
+                                "not one load"),
+            "jump through another register": (replaced(good, "7: jmp    *%rax", "7: jmp    *%rcx"), "not one load"),
+        })
+
+    def test_selection_is_baseline_code(self):
+        self.assert_clean("select_copy_variant()", ["0: call   5 <select_copy_variant()+0x5>", "5: ret"])
+        self.assert_faults("select_copy_variant()", {
+            "avx move": (["0: vmovdqu (%rsi),%xmm0", "4: ret"], "beyond SSE2"),
+        })
+        self.assert_faults("fast_copy_dispatch", {
+            "256-bit register": (["0: vpxor  %ymm0,%ymm0,%ymm0", "4: jmp    *%rax"], "beyond SSE2"),
+        })
+
+
+GOOD_MOVSB = ["0: mov    %rdi,%rax", "3: mov    %rdx,%rcx", "6: rep movsb %ds:(%rsi),%es:(%rdi)", "8: ret"]
+GOOD_STREAM = [
+    "0: mov    %rdx,%rcx",
+    "6: shr    $0x5,%rdx",
+    "a: cmp    $0x5f,%rcx",
+    "e: jbe    78 <copy_stream_avx+0x78>",
+    "30: prefetcht0 0x40(%rcx)",
+    "34: vmovdqa (%rcx),%ymm0",
+    "38: vmovntdq %ymm0,(%rdx)",
+    "3c: vmovdqa 0x20(%rcx),%ymm1",
+    "41: vmovntdq %ymm1,0x20(%rdx)",
+    "46: add    $0x40,%rdx",
+    "4a: add    $0x40,%rcx",
+    "4e: cmp    %r8,%rdx",
+    "51: jne    30 <copy_stream_avx+0x30>",
+    "56: vmovdqa (%rsi),%ymm0",
+    "5a: vmovntdq %ymm0,(%r8)",
+    "5f: vmovdqa 0x20(%rsi),%ymm1",
+    "64: vmovntdq %ymm1,0x20(%r8)",
+    "6a: sfence",
+    "6d: vzeroupper",
+    "70: ret",
+    "78: mov    %rdi,%r8",
+    "7b: jmp    56 <copy_stream_avx+0x56>",
+]
+
+
+class KernelTest(RuleCase):
+    def test_well_formed_kernels_pass(self):
+        self.assert_clean("copy_movsb", GOOD_MOVSB)
+        self.assert_clean("copy_stream_avx", GOOD_STREAM)
+
+    def test_string_move_faults(self):
+        self.assert_faults("copy_movsb", {
+            "byte move without rep": (replaced(GOOD_MOVSB, "6: rep movsb %ds:(%rsi),%es:(%rdi)",
+                                               "6: movsb  %ds:(%rsi),%es:(%rdi)"), "without rep movsb"),
+            "a move of its own": (inserted(GOOD_MOVSB, "8: ret", "8: mov    %al,(%rdi)"), "other than rep movsb"),
+            "a count of 0 skips it": (["0: test   %rdx,%rdx", "3: je     8 <copy_movsb+0x8>", *GOOD_MOVSB[2:]],
+                                      "without rep movsb"),
+            "memcpy call": (replaced(GOOD_MOVSB, "6: rep movsb %ds:(%rsi),%es:(%rdi)", "6: call   b <copy_movsb+0xb>")
+                            + ["7: R_X86_64_PLT32 memcpy"], "calls the C library's copy"),
+        })
+
+    def test_streaming_loop_faults(self):
+        good = GOOD_STREAM
+        self.assert_faults("copy_stream_avx", {
+            "prefetch in the final step": (inserted(good, "56: vmovdqa (%rsi),%ymm0", "52: prefetcht0 0x40(%rsi)"),
+                                           "outside the loop moves"),
+            "no prefetch in the loop": (replaced(good, "30: prefetcht0 0x40(%rcx)", "30: nop"), "loop moves"),
+            "both loads before both stores":
+                (replaced(replaced(good, "38: vmovntdq %ymm0,(%rdx)", "38: vmovdqa 0x20(%rcx),%ymm1"),
+                          "3c: vmovdqa 0x20(%rcx),%ymm1", "3c: vmovntdq %ymm0,(%rdx)"), "loop moves"),
+            "unaligned load": (replaced(good, "56: vmovdqa (%rsi),%ymm0", "56: vmovdqu (%rsi),%ymm0"),
+                               "must not use vmovdqu"),
+            "no fence": (replaced(good, "6a: sfence", "6a: nop"), "without sfence"),
+        })
+
+
 class OtherRulesTest(unittest.TestCase):
     def test_library_copy_calls_are_reported_by_relocation_and_by_annotation(self):
         rules = [dc.Rule(".*", [dc.no_library_copy_calls])]
@@ -123,13 +435,30 @@ class OtherRulesTest(unittest.TestCase):
         self.assertEqual(len(violations(routine("g", "0: vmovdqu64 (%rsi),%zmm15", "6: ret"), rules)), 1)
         self.assertEqual(len(violations(routine("g", "0: vzeroupper", "3: ret"), rules)), 1)
 
-    def test_sse_only_rejects_vex_and_wide_registers(self):
-        rules = [dc.Rule("h", [dc.sse_only])]
-        self.assertEqual(violations(routine("h", "0: movups (%rsi),%xmm0", "3: ret"), rules), [])
-        self.assertEqual(len(violations(routine("h", "0: vmovups (%rsi),%xmm0", "4: ret"), rules)), 1)
+    def test_instructions_beyond_sse2_are_told_from_baseline_ones(self):
+        rules = [dc.Rule("h", [dc.no_instruction_beyond_sse2])]
+        for instruction in ("pshufb %xmm1,%xmm0", "palignr $0x3,%xmm1,%xmm0", "popcnt %rax,%rax",
+                            "crc32l %eax,%ecx", "tzcnt  %rax,%rax", "vmovups (%rsi),%xmm0", "vpxor  %xmm0,%xmm0,%xmm0",
+                            "kmovq  %k1,%rax", "pminud %xmm1,%xmm0"):
+            with self.subTest(instruction):
+                self.assertEqual(len(violations(routine("h", f"0: {instruction}", "5: ret"), rules)), 1)
+        for instruction in ("movdqa (%rsi),%xmm0", "pslldq $0x3,%xmm0", "shufps $0x39,%xmm1,%xmm1",
+                            "movntdq %xmm0,(%rdi)", "movslq %edi,%rax", "bsf    %rax,%rax", "movsd  %xmm1,%xmm0"):
+            with self.subTest(instruction):
+                self.assertEqual(violations(routine("h", f"0: {instruction}", "5: ret"), rules), [])
 
     def test_a_rule_that_matches_no_routine_fails(self):
         self.assertEqual(len(violations(routine("h", "0: ret"), [dc.Rule("renamed", [])])), 1)
+
+    def test_names_lose_parameters_and_a_template_return_type(self):
+        for symbol, name in (("void* sse2_offset_handler<4u>(OffsetHandler const&)", "sse2_offset_handler<4u>"),
+                             ("copy_remainder(unsigned char*, unsigned long)", "copy_remainder"),
+                             ("void* f<unsigned int>(int)", "f<unsigned int>"),
+                             ("(anonymous namespace)::copy_avx_from_64_bytes(void*)",
+                              "{anonymous}::copy_avx_from_64_bytes"),
+                             ("fast_copy", "fast_copy")):
+            with self.subTest(symbol):
+                self.assertEqual(dc.routine_name(symbol), name)
 
 
 if __name__ == "__main__":

@@ -15,8 +15,10 @@
 #include "copylib/processor_feature_bits.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants.h"
-#include "detect_emulation.h"
-#include "tests/copylib/variant_copy_arena.h"
+#include "tests/copylib/detect_emulation.h"
+#include "tests/copylib/scoped_threshold.h"
+#include "tests/support/copy_arena.h"
+#include "tests/support/guarded_region.h"
 
 namespace {
 
@@ -122,7 +124,7 @@ TEST_P(DispatcherSelection, FirstCallBindsCopiesAndKeepsTheThreshold)
         GTEST_SKIP() << copy_routine_name(GetParam().variant) << " cannot run on this processor";
     }
     ASSERT_EQ(get_fast_copy_target(), fast_copy_dispatch);
-    VariantCopyArena arena(3 * 4096);
+    CopyArena arena(3 * 4096);
     EXPECT_TRUE(arena.copy_and_check(fast_copy, 5, 11, 5000)); // above the threshold set
     EXPECT_STREQ(copy_routine_name(get_fast_copy_target()), copy_routine_name(GetParam().variant));
     EXPECT_EQ(get_nontemporal_threshold(), threshold);
@@ -158,7 +160,7 @@ TEST_F(DispatcherState, FirstCallWithCountZeroBindsAndTouchesNothing)
 TEST_F(DispatcherState, ThresholdSetBeforeTheFirstCallSurvivesIt)
 {
     set_nontemporal_threshold(8192);
-    VariantCopyArena arena(4 * 4096);
+    CopyArena arena(4 * 4096);
     EXPECT_TRUE(arena.copy_and_check(fast_copy, 0, 0, 8192 + 64));
     EXPECT_EQ(get_nontemporal_threshold(), 8192u);
 }
@@ -167,7 +169,7 @@ TEST_F(DispatcherState, DispatcherReachedAgainRepeatsTheSelection)
 {
     // The address a caller may have taken before the first call.
     const CopyFunction early = get_fast_copy_target();
-    VariantCopyArena arena(4096);
+    CopyArena arena(4096);
     EXPECT_TRUE(arena.copy_and_check(fast_copy, 1, 2, 300));
     const CopyFunction bound = get_fast_copy_target();
     nontemporal_threshold.store(0);
@@ -223,9 +225,9 @@ TEST(FastCopyOnThisProcessor, BindsTheExpectedVariant)
 
 TEST(FastCopyOnThisProcessor, CopiesEveryAlignmentAndSize)
 {
-    VariantCopyArena arena(1 << 21);
+    CopyArena arena(1 << 21);
     for (const std::uint64_t threshold : {std::uint64_t{0}, std::uint64_t{256}}) {
-        set_nontemporal_threshold(threshold); // 0: the default
+        const ScopedThreshold in_force(threshold); // 0: the default
         for (std::size_t destination = 0; destination < 16; ++destination) {
             for (std::size_t source = 0; source < 64; ++source) {
                 for (std::size_t count = 0; count <= 300; count += (source < 16 ? 1 : 37)) {
@@ -239,7 +241,6 @@ TEST(FastCopyOnThisProcessor, CopiesEveryAlignmentAndSize)
             }
         }
     }
-    set_nontemporal_threshold(0);
 }
 
 } // namespace

@@ -19,22 +19,25 @@
 #include "copylib/offset_handler.h"
 #include "copylib/offset_handler_merges.h"
 #include "copylib/offset_handlers.h"
-#include "tests/copylib/misalignment_test_support.h"
+#include "tests/copylib/scoped_threshold.h"
+#include "tests/copylib/variant_table.h"
+#include "tests/support/copy_arena.h"
+#include "tests/support/guarded_region.h"
 
 namespace {
 
 struct NamedTable {
     const char *name;
     const OffsetHandlerTable *table;
-    bool needs_ssse3;
+    bool (*supported)();
 };
 
 void PrintTo(const NamedTable &table, std::ostream *out) { *out << table.name; }
 
 const std::array tables{
-    NamedTable{"sse2_offset_handlers", &sse2_offset_handlers, false},
-    NamedTable{"ssse3_offset_handlers", &ssse3_offset_handlers, true},
-    NamedTable{"nontemporal_offset_handlers", &nontemporal_offset_handlers, false},
+    NamedTable{"sse2_offset_handlers", &sse2_offset_handlers, variant_support::baseline},
+    NamedTable{"ssse3_offset_handlers", &ssse3_offset_handlers, variant_support::ssse3},
+    NamedTable{"nontemporal_offset_handlers", &nontemporal_offset_handlers, variant_support::baseline},
 };
 
 TEST(OffsetHandlerTables, HaveOneRoutinePerOffset)
@@ -124,8 +127,8 @@ class OffsetHandlerTableEntries : public testing::TestWithParam<NamedTable> {
 protected:
     void SetUp() override
     {
-        if (GetParam().needs_ssse3 && !processor_has_ssse3()) {
-            GTEST_SKIP() << "the processor has no SSSE3";
+        if (!GetParam().supported()) {
+            GTEST_SKIP() << GetParam().name << " needs extensions this processor lacks";
         }
     }
     const OffsetHandlerTable &table() const { return *GetParam().table; }
@@ -138,8 +141,8 @@ TEST_P(OffsetHandlerTableEntries, EveryEntryCopiesEveryMainLengthAndRemainder)
         for (const std::size_t destination_line_offset : {0, 16, 32, 48}) {
             for (const std::uint64_t main_length : {32, 64, 96, 256}) {
                 for (std::size_t remainder = 0; remainder < 32; ++remainder) {
-                    ASSERT_TRUE(arena.check_copy(entering(table()[m], m), 128 + destination_line_offset, 128 + m,
-                                                 main_length + remainder))
+                    ASSERT_TRUE(arena.copy_and_check(entering(table()[m], m), 128 + destination_line_offset,
+                                                     128 + m, main_length + remainder))
                         << "entry " << m;
                 }
             }
@@ -157,14 +160,14 @@ TEST_P(OffsetHandlerTableEntries, EveryEntryStaysInThePagesOfItsSource)
         for (const std::uint64_t main_length : {32, 64, 96}) {
             for (std::size_t remainder = 0; remainder < 32; ++remainder) {
                 const std::size_t count = main_length + remainder;
-                ASSERT_TRUE(arena.check_copy(entering(table()[m], m), 0, m, count)) << "entry " << m;
+                ASSERT_TRUE(arena.copy_and_check(entering(table()[m], m), 0, m, count)) << "entry " << m;
                 // The source start has offset m and its last byte lies in the
                 // last unit of the page; the destination is aligned.
                 const std::size_t end_gap = (16 - (count + m) % 16) % 16;
                 const std::size_t source_start = arena.size() - count - end_gap;
                 ASSERT_EQ(source_start % 16, m);
                 const std::size_t destination_start = (arena.size() - count) & ~std::size_t{15};
-                ASSERT_TRUE(arena.check_copy(entering(table()[m], m), destination_start, source_start, count))
+                ASSERT_TRUE(arena.copy_and_check(entering(table()[m], m), destination_start, source_start, count))
                     << "entry " << m;
             }
         }
@@ -222,12 +225,13 @@ TEST(CopyRemainder, CopiesTheBytesJustBeforeBothEnds)
     for (std::size_t count = 0; count < 16; ++count) {
         for (std::size_t destination_offset = 0; destination_offset < 16; ++destination_offset) {
             for (std::size_t source_offset = 0; source_offset < 16; ++source_offset) {
-                ASSERT_TRUE(arena.check_copy(remainder_copy, 128 + destination_offset, 128 + source_offset, count));
+                ASSERT_TRUE(
+                    arena.copy_and_check(remainder_copy, 128 + destination_offset, 128 + source_offset, count));
             }
         }
         // Reads exactly its source bytes: ends flush against the guard pages.
-        ASSERT_TRUE(arena.check_copy(remainder_copy, arena.size() - count, arena.size() - count, count));
-        ASSERT_TRUE(arena.check_copy(remainder_copy, 0, 0, count));
+        ASSERT_TRUE(arena.copy_and_check(remainder_copy, arena.size() - count, arena.size() - count, count));
+        ASSERT_TRUE(arena.copy_and_check(remainder_copy, 0, 0, count));
     }
 }
 

@@ -11,9 +11,9 @@
 #include <iterator>
 #include <vector>
 
-#include "copylib/copylib.h"
-#include "tests/copylib/variant_copy_arena.h"
+#include "tests/copylib/scoped_threshold.h"
 #include "tests/copylib/variant_table.h"
+#include "tests/support/copy_arena.h"
 
 namespace {
 
@@ -73,16 +73,16 @@ std::vector<AlignmentPair> two_sources_per_destination_offset()
 }
 
 // Every count at every pair under each threshold; stops at the first wrong copy.
-void sweep(VariantCopyArena &arena, CopyFunction copy, std::initializer_list<Threshold> thresholds,
+void sweep(CopyArena &arena, CopyFunction copy, std::initializer_list<Threshold> thresholds,
            const std::vector<AlignmentPair> &pairs, const std::vector<std::size_t> &counts)
 {
     for (const Threshold &threshold : thresholds) {
         SCOPED_TRACE(testing::Message() << "threshold " << threshold.name);
-        set_nontemporal_threshold(threshold.bytes);
+        const ScopedThreshold in_force(threshold.bytes);
         for (const std::size_t count : counts) {
             for (const AlignmentPair &pair : pairs) {
-                ASSERT_TRUE(arena.copy_and_check(copy, VariantCopyArena::margin + pair.destination,
-                                                 VariantCopyArena::margin + pair.source, count));
+                ASSERT_TRUE(arena.copy_and_check(copy, CopyArena::margin + pair.destination,
+                                                 CopyArena::margin + pair.source, count));
             }
         }
     }
@@ -92,14 +92,14 @@ TEST_P(VariantCopyTest, EveryAlignmentPairAndCountUpTo600)
 {
     // 128 is below most block parts here and equal to some (32- and 64-byte
     // loop counts of 128), so both paths and their boundary run.
-    VariantCopyArena arena(2 * VariantCopyArena::margin + 64 + 600);
+    CopyArena arena(2 * CopyArena::margin + 64 + 600);
     sweep(arena, GetParam().copy, {default_threshold, {"128", 128}}, every_alignment_pair(),
           counts_in_range(0, 600));
 }
 
 TEST_P(VariantCopyTest, CountsAroundPageSizes)
 {
-    VariantCopyArena arena(2 * VariantCopyArena::margin + 64 + 8192 + 64);
+    CopyArena arena(2 * CopyArena::margin + 64 + 8192 + 64);
     for (const std::size_t page_multiple : {4096, 8192}) {
         SCOPED_TRACE(testing::Message() << "around " << page_multiple);
         // A threshold of 4096 sits exactly on block parts of these counts.
@@ -111,7 +111,7 @@ TEST_P(VariantCopyTest, CountsAroundPageSizes)
 TEST_P(VariantCopyTest, LargeBlocks)
 {
     constexpr std::size_t largest = (4 << 20) + 100;
-    VariantCopyArena arena(2 * VariantCopyArena::margin + 64 + largest);
+    CopyArena arena(2 * CopyArena::margin + 64 + largest);
     const std::vector<AlignmentPair> pairs = {{0, 0}, {1, 0}, {0, 1}, {31, 33}, {63, 62}, {32, 0}, {17, 17}};
     sweep(arena, GetParam().copy, {default_threshold, {"64 KiB", 65536}}, pairs,
           counts_from({65536 + 5, (1 << 20) + 63, (3 << 20) + 17, largest}));
@@ -123,9 +123,9 @@ TEST_P(VariantCopyTest, LargeBlocks)
 TEST_P(VariantCopyTest, PageOffsetDistancesAroundTheBackwardWindow)
 {
     // Above every block part here, so the direction test always runs.
-    set_nontemporal_threshold(std::uint64_t{1} << 40);
+    const ScopedThreshold in_force(std::uint64_t{1} << 40);
     constexpr std::size_t largest = 9000;
-    VariantCopyArena arena(64 + 4096 + largest + VariantCopyArena::margin);
+    CopyArena arena(64 + 4096 + largest + CopyArena::margin);
     // 3584: the window's edge; 3585: inside; 3600 and 3616: inside but
     // congruent modulo 16 and 32; then far inside, and outside.
     const std::size_t distances[] = {3583, 3584, 3585, 3600, 3616, 4064, 4095, 0, 1, 16, 32, 512};

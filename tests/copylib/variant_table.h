@@ -13,7 +13,6 @@
 #include <string>
 
 #include "copylib/copy_function.h"
-#include "copylib/copylib.h"
 #include "copylib/variants.h"
 
 struct CopyVariant {
@@ -30,22 +29,32 @@ namespace variant_support {
 inline constexpr std::uint64_t any_count = std::numeric_limits<std::uint64_t>::max();
 
 inline bool baseline() { return true; }
+inline bool ssse3() { return __builtin_cpu_supports("ssse3"); }
 inline bool avx() { return __builtin_cpu_supports("avx"); }
 inline bool avx512f() { return __builtin_cpu_supports("avx512f"); }
 inline bool avx512bw() { return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2"); }
 
 } // namespace variant_support
 
+// The misalignment variants: aligned loads only, so they may read the rest of
+// the aligned 16-byte units that hold source bytes.
+inline constexpr CopyVariant copy_sse2_row{"copy_sse2", copy_sse2, variant_support::baseline,
+                                           variant_support::any_count};
+inline constexpr CopyVariant copy_ssse3_row{"copy_ssse3", copy_ssse3, variant_support::ssse3,
+                                            variant_support::any_count};
+inline constexpr std::array misalignment_variants = {copy_sse2_row, copy_ssse3_row};
+
 inline constexpr std::array copy_variants = {
     CopyVariant{"copy_short", copy_short, variant_support::baseline, 63},
+    copy_sse2_row,
+    copy_ssse3_row,
     CopyVariant{"copy_sse2_unaligned", copy_sse2_unaligned, variant_support::baseline, variant_support::any_count},
     CopyVariant{"copy_avx", copy_avx, variant_support::avx, variant_support::any_count},
     CopyVariant{"copy_avx512f", copy_avx512f, variant_support::avx512f, variant_support::any_count},
     CopyVariant{"copy_avx512bw", copy_avx512bw, variant_support::avx512bw, variant_support::any_count},
 };
 
-// Skips the rows this processor cannot run; restores the default threshold
-// after each test, since the tests move it.
+// Skips the rows this processor cannot run.
 class EachCopyVariant : public testing::TestWithParam<CopyVariant> {
 protected:
     void SetUp() override
@@ -54,7 +63,6 @@ protected:
             GTEST_SKIP() << GetParam().name << " needs instruction-set extensions this processor lacks";
         }
     }
-    void TearDown() override { set_nontemporal_threshold(0); }
 };
 
 inline std::string variant_name(const testing::TestParamInfo<CopyVariant> &info) { return info.param.name; }
