@@ -5,6 +5,7 @@
 // VZEROUPPER of its own (none on the short path, one per loop path).
 #include <immintrin.h>
 
+#include "copylib/aligned_moves.h"
 #include "copylib/unaligned_block_copy.h"
 #include "copylib/variants.h"
 
@@ -15,7 +16,7 @@ struct AvxBlocks {
 
     [[gnu::target("avx")]] static void copy_block(unsigned char *d, const unsigned char *s)
     {
-        _mm256_store_ps(reinterpret_cast<float *>(d), _mm256_loadu_ps(reinterpret_cast<const float *>(s)));
+        aligned_moves::store256_ps(reinterpret_cast<float *>(d), _mm256_loadu_ps(reinterpret_cast<const float *>(s)));
     }
 
     [[gnu::target("avx")]] static void copy_block_nontemporal(unsigned char *d, const unsigned char *s)

@@ -3,6 +3,7 @@
 // 16-byte stores; SSE2 only, no 256-bit instruction.
 #include <emmintrin.h>
 
+#include "copylib/aligned_moves.h"
 #include "copylib/unaligned_block_copy.h"
 #include "copylib/variants.h"
 
@@ -29,7 +30,7 @@ struct SseBlocks {
         store(reinterpret_cast<float *>(d + 16), high);
     }
 
-    static void copy_block(unsigned char *d, const unsigned char *s) { copy_halves<_mm_store_ps>(d, s); }
+    static void copy_block(unsigned char *d, const unsigned char *s) { copy_halves<aligned_moves::store_ps>(d, s); }
     static void copy_block_nontemporal(unsigned char *d, const unsigned char *s) { copy_halves<_mm_stream_ps>(d, s); }
 
     static void end_blocks() {}

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "copylib/aligned_moves.h"
 #include "copylib/copy_remainder.h"
 #include "copylib/offset_handler.h"
 
@@ -28,7 +29,7 @@ struct AlignedStore {
     }
     [[gnu::always_inline]] static void store(unsigned char *p, __m128 v)
     {
-        _mm_store_ps(reinterpret_cast<float *>(p), v);
+        aligned_moves::store_ps(reinterpret_cast<float *>(p), v);
     }
     [[gnu::always_inline]] static void fence_after_stores() {}
 };
@@ -49,7 +50,7 @@ struct NonTemporalStore {
 
 [[gnu::always_inline]] inline __m128 load_aligned_ps(const unsigned char *p)
 {
-    return _mm_load_ps(reinterpret_cast<const float *>(p));
+    return aligned_moves::load_ps(reinterpret_cast<const float *>(p));
 }
 
 // m = 0: every block is stored as loaded (MOVAPS), two per step.

@@ -8,6 +8,7 @@
 
 #include <type_traits>
 
+#include "copylib/aligned_moves.h"
 // Any offset: PSRLDQ M, PSLLDQ 16 - M, POR, on integer blocks (MOVDQA).
 template <unsigned M>
 struct ByteShiftMerge {
@@ -15,7 +16,7 @@ struct ByteShiftMerge {
     using Block = __m128i;
     [[gnu::always_inline]] static Block load(const unsigned char *p)
     {
-        return _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+        return aligned_moves::load_si128(reinterpret_cast<const __m128i *>(p));
     }
     [[gnu::always_inline]] static Block merge(Block older, Block newer)
     {
@@ -32,7 +33,7 @@ struct ElementMerge {
     using Block = __m128;
     [[gnu::always_inline]] static Block load(const unsigned char *p)
     {
-        return _mm_load_ps(reinterpret_cast<const float *>(p));
+        return aligned_moves::load_ps(reinterpret_cast<const float *>(p));
     }
     [[gnu::always_inline]] static Block merge(Block older, Block newer)
     {
@@ -58,7 +59,7 @@ struct RotatedMerge {
     using Block = __m128;
     [[gnu::always_inline]] static Block load(const unsigned char *p)
     {
-        const Block loaded = _mm_load_ps(reinterpret_cast<const float *>(p));
+        const Block loaded = aligned_moves::load_ps(reinterpret_cast<const float *>(p));
         return _mm_shuffle_ps(loaded, loaded, 0x93);
     }
     [[gnu::always_inline]] static Block merge(Block older, Block newer) { return _mm_move_ss(newer, older); }

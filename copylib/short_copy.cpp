@@ -2,13 +2,14 @@
 
 #include <emmintrin.h>
 
+#include "copylib/aligned_moves.h"
 #include "copylib/fixed_moves.h"
 
 namespace {
 
 inline __m128 load_unaligned(const unsigned char *p) { return _mm_loadu_ps(reinterpret_cast<const float *>(p)); }
 inline void store_unaligned(unsigned char *p, __m128 v) { _mm_storeu_ps(reinterpret_cast<float *>(p), v); }
-inline void store_aligned(unsigned char *p, __m128 v) { _mm_store_ps(reinterpret_cast<float *>(p), v); }
+inline void store_aligned(unsigned char *p, __m128 v) { aligned_moves::store_ps(reinterpret_cast<float *>(p), v); }
 
 } // namespace
 

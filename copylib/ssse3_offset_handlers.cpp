@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "copylib/aligned_moves.h"
 #include "copylib/copy_remainder.h"
 #include "copylib/offset_handler.h"
 
@@ -28,7 +29,7 @@ struct PalignrMerge {
     using Block = __m128i;
     [[gnu::always_inline]] static Block load(const unsigned char *p)
     {
-        return _mm_load_si128(reinterpret_cast<const __m128i *>(p));
+        return aligned_moves::load_si128(reinterpret_cast<const __m128i *>(p));
     }
     // The older block in the low half, the newer one in the high half,
     // shifted right by M bytes.

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "copylib/aligned_moves.h"
 #include "copylib/fixed_moves.h"
 #include "copylib/nontemporal_threshold.h"
 #include "copylib/short_copy.h"
@@ -47,7 +48,7 @@ inline void copy_head(unsigned char *d, const unsigned char *s, std::uint64_t he
     if constexpr (Alignment > 16) {
         if (head & 16) {
             const __m128 piece = _mm_loadu_ps(reinterpret_cast<const float *>(s));
-            _mm_store_ps(reinterpret_cast<float *>(d), piece);
+            aligned_moves::store_ps(reinterpret_cast<float *>(d), piece);
         }
     }
 }

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build (with the programs
-# also run on emulated older processors under qemu), then the unit and
-# program tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# also run on emulated older processors under qemu, and the Windows
+# executables under Wine), then the unit and program tests once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install_dependencies.sh emulated
+tools/install_dependencies.sh emulated windows
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+tools/build_windows.sh build-windows
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOPY_BENCH_WINDOWS_BUILD="$PWD/build-windows"
 cmake --build build --parallel "$jobs"
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 

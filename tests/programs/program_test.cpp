@@ -1,5 +1,7 @@
 // Runs the built programs end to end and checks what they print and how they
-// end. The programs' paths come from the build (see CMakeLists.txt).
+// end. The programs' paths come from the build (see CMakeLists.txt). Built
+// twice: for the native programs, and with COPY_BENCH_UNDER_WINE for the
+// Windows executables, run under Wine.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,25 +21,61 @@ struct Program {
 };
 
 const std::vector<Program> programs{
+    {"copy_bench_dispatch", COPY_BENCH_DISPATCH_PATH, true},
     {"copy_bench_movsb", COPY_BENCH_MOVSB_PATH, true},
     {"copy_bench_stream", COPY_BENCH_STREAM_PATH, false},
 };
 
-const char *const usage_line = "usage: test.exe <bytecount> <offset>";
+#ifdef COPY_BENCH_UNDER_WINE
+// The Windows C runtime writes standard output in text mode: every line ends in CR LF.
+const std::string line_end = "\r\n";
+const std::vector<std::string> launcher{COPY_BENCH_WINE_RUNNER, "run", COPY_BENCH_WINE_PREFIX};
+// Wine grants the priority class and thread priority itself, to any user.
+bool priority_raise_allowed() { return true; }
+#else
+const std::string line_end = "\n";
+const std::vector<std::string> launcher{};
+bool priority_raise_allowed() { return geteuid() == 0; }
+#endif
+
+const std::string usage_line = "usage: test.exe <bytecount> <offset>";
 const std::regex rate_line(R"(Bytes/Cycle: -?[0-9]+\.[0-9]{3} Min -?[0-9]+\.[0-9]{3} Mean)");
 
-bool priority_raise_allowed()
+ProgramResult run_command(const char *path, const std::vector<std::string> &arguments, const RunOptions &options = {})
 {
-    return geteuid() == 0;
+    std::vector<std::string> command = launcher;
+    command.push_back(path);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_program(command, options);
+}
+
+// The output's lines without their ends; fails the test when a line is not
+// ended with this platform's line end.
+std::vector<std::string> lines_of(const std::string &output)
+{
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    while (start < output.size()) {
+        const std::string::size_type end = output.find(line_end, start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "unended line: " << testing::PrintToString(output.substr(start));
+            break;
+        }
+        lines.push_back(output.substr(start, end - start));
+        start = end + line_end.size();
+    }
+    for (const std::string &line : lines) {
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "stray line-end character in "
+                                                                 << testing::PrintToString(line);
+    }
+    return lines;
 }
 
 class ProgramTest : public testing::TestWithParam<Program> {
 protected:
     ProgramResult run(const std::vector<std::string> &arguments, const RunOptions &options = {}) const
     {
-        std::vector<std::string> command{GetParam().path};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        return run_program(command, options);
+        return run_command(GetParam().path, arguments, options);
     }
 
     // A completed measurement: the first line exactly, the warnings the
@@ -54,11 +92,10 @@ protected:
             expected_start.push_back("SetPriorityClass failed");
             expected_start.push_back("SetThreadPriority failed");
         }
-        const std::vector<std::string> lines = output_lines(result.standard_output);
+        const std::vector<std::string> lines = lines_of(result.standard_output);
         ASSERT_EQ(lines.size(), expected_start.size() + 1) << result.standard_output;
         EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected_start);
         EXPECT_TRUE(std::regex_match(lines.back(), rate_line)) << lines.back();
-        EXPECT_EQ(result.standard_output.back(), '\n');
     }
 
     void expect_usage_error(const std::vector<std::string> &arguments) const
@@ -66,7 +103,7 @@ protected:
         SCOPED_TRACE(testing::Message() << GetParam().name << " with " << testing::PrintToString(arguments));
         const ProgramResult result = run(arguments);
         EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.standard_output, std::string(usage_line) + "\n");
+        EXPECT_EQ(result.standard_output, usage_line + line_end);
         EXPECT_EQ(result.standard_error, "");
     }
 };
@@ -96,6 +133,7 @@ TEST_P(ProgramTest, RefusesBadArgumentsWithTheUsageLine)
     }
 }
 
+#ifndef COPY_BENCH_UNDER_WINE // Wine grants the raise to every user
 TEST_P(ProgramTest, WarnsAndGoesOnWhenThePriorityRaiseIsRefused)
 {
     if (!priority_raise_allowed()) {
@@ -105,6 +143,7 @@ TEST_P(ProgramTest, WarnsAndGoesOnWhenThePriorityRaiseIsRefused)
     expect_measurement({"4096", "0"}, "ByteCount: 4096, Offset=0, Runs=488281", true,
                        RunOptions{.as_unprivileged_user = true});
 }
+#endif
 
 TEST_P(ProgramTest, ReportsAFailedAllocationWithTheUsageLine)
 {
@@ -112,10 +151,11 @@ TEST_P(ProgramTest, ReportsAFailedAllocationWithTheUsageLine)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #else
     SCOPED_TRACE(GetParam().name);
-    // 4 x (2147483647 + 256) bytes cannot fit under a 1 GiB address-space limit.
-    const ProgramResult result = run({"2147483647", "0"}, RunOptions{.address_space_limit = rlim_t{1} << 30});
+    // 4 x (2147483647 + 256) bytes cannot fit under a 4 GiB address-space
+    // limit, which leaves room for the program itself (and for Wine).
+    const ProgramResult result = run({"2147483647", "0"}, RunOptions{.address_space_limit = rlim_t{4} << 30});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_output, std::string(usage_line) + "\n");
+    EXPECT_EQ(result.standard_output, usage_line + line_end);
     EXPECT_EQ(result.standard_error, "");
 #endif
 }
@@ -126,19 +166,48 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest, testing::ValuesIn(programs),
 TEST(StreamProgram, RefusesOffsetsItsAlignedMovesCannotTake)
 {
     for (const char *offset : {"1", "5", "16", "31", "33", "63"}) {
-        const ProgramResult result = run_program({COPY_BENCH_STREAM_PATH, "16384", offset});
+        const ProgramResult result = run_command(COPY_BENCH_STREAM_PATH, {"16384", offset});
         EXPECT_EQ(result.exit_status, 1) << offset;
         EXPECT_EQ(result.standard_output,
-                  "copy_bench_stream needs an offset of 0, 32 or 64: it moves 32-byte aligned blocks\n");
+                  "copy_bench_stream needs an offset of 0, 32 or 64: it moves 32-byte aligned blocks" + line_end);
         EXPECT_EQ(result.standard_error, "");
     }
 }
 
 TEST(StreamProgram, ReportsAUsageErrorBeforeTheOffsetRule)
 {
-    const ProgramResult result = run_program({COPY_BENCH_STREAM_PATH, "0", "5"});
+    const ProgramResult result = run_command(COPY_BENCH_STREAM_PATH, {"0", "5"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_output, std::string(usage_line) + "\n");
+    EXPECT_EQ(result.standard_output, usage_line + line_end);
 }
+
+#ifdef COPY_BENCH_UNDER_WINE
+// The Windows build detects the same processor facts and binds the same
+// variant as the native one: the detection reads CPUID, which Wine passes
+// through untouched.
+TEST(WindowsInfoTool, ReportsWhatTheNativeToolReports)
+{
+    const ProgramResult windows = run_command(COPY_BENCH_INFO_PATH, {});
+    const ProgramResult native = run_program({COPY_BENCH_NATIVE_INFO_PATH});
+    EXPECT_EQ(windows.exit_status, 0);
+    EXPECT_EQ(windows.standard_error, "");
+    ASSERT_EQ(native.exit_status, 0);
+    EXPECT_EQ(lines_of(windows.standard_output), output_lines(native.standard_output));
+}
+
+// Rates that are infinite or undefined print as the native build prints
+// them ("inf", "nan"), not in the Windows C runtime's own spelling.
+TEST(WindowsReport, PrintsRatesAsTheNativeBuildDoes)
+{
+    const ProgramResult windows = run_command(COPY_BENCH_RATE_LINES_PATH, {});
+    const ProgramResult native = run_program({COPY_BENCH_NATIVE_RATE_LINES_PATH});
+    EXPECT_EQ(windows.exit_status, 0);
+    EXPECT_EQ(windows.standard_error, "");
+    ASSERT_EQ(native.exit_status, 0);
+    EXPECT_EQ(lines_of(windows.standard_output), output_lines(native.standard_output));
+    EXPECT_NE(native.standard_output.find("inf"), std::string::npos);
+    EXPECT_NE(native.standard_output.find("nan"), std::string::npos);
+}
+#endif
 
 } // namespace
