@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -39,7 +41,35 @@ bool priority_raise_allowed() { return geteuid() == 0; }
 #endif
 
 const std::string usage_line = "usage: test.exe <bytecount> <offset>";
-const std::regex rate_line(R"(Bytes/Cycle: -?[0-9]+\.[0-9]{3} Min -?[0-9]+\.[0-9]{3} Mean)");
+// A measured rate: an optional minus, digits, a point and three decimals.
+bool is_rate(std::string_view text)
+{
+    if (text.starts_with('-')) {
+        text.remove_prefix(1);
+    }
+    const std::string_view::size_type point = text.find('.');
+    const auto all_digits = [](std::string_view digits) {
+        return !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                              [](unsigned char c) { return std::isdigit(c) != 0; });
+    };
+    return point != std::string_view::npos && all_digits(text.substr(0, point)) &&
+           text.size() - point - 1 == 3 && all_digits(text.substr(point + 1));
+}
+
+// "Bytes/Cycle: <rate> Min <rate> Mean"
+bool is_rate_line(std::string_view line)
+{
+    constexpr std::string_view start = "Bytes/Cycle: ";
+    constexpr std::string_view middle = " Min ";
+    constexpr std::string_view end = " Mean";
+    if (!line.starts_with(start) || !line.ends_with(end)) {
+        return false;
+    }
+    line = line.substr(start.size(), line.size() - start.size() - end.size());
+    const std::string_view::size_type split = line.find(middle);
+    return split != std::string_view::npos && is_rate(line.substr(0, split)) &&
+           is_rate(line.substr(split + middle.size()));
+}
 
 ProgramResult run_command(const char *path, const std::vector<std::string> &arguments, const RunOptions &options = {})
 {
@@ -71,6 +101,20 @@ std::vector<std::string> lines_of(const std::string &output)
     return lines;
 }
 
+TEST(RateLineCheck, AcceptsTheReportFormatOnly)
+{
+    for (const char *line : {"Bytes/Cycle: 78.019 Min 63.751 Mean", "Bytes/Cycle: -0.500 Min 0.000 Mean"}) {
+        EXPECT_TRUE(is_rate_line(line)) << line;
+    }
+    for (const char *line : {"Bytes/Cycle: 78.01 Min 63.751 Mean", "Bytes/Cycle: 78.0190 Min 63.751 Mean",
+                             "Bytes/Cycle: .019 Min 63.751 Mean", "Bytes/Cycle: 78.019 Min nan Mean",
+                             "Bytes/Cycle: inf Min 1.000 Mean", "Bytes/Cycle: 78.019 Min 63.751 Mean ",
+                             "Bytes/Cycle: 78.019  Min 63.751 Mean", "Bytes/cycle: 78.019 Min 63.751 Mean",
+                             "Bytes/Cycle: 1,000 Min 2.000 Mean", "Bytes/Cycle: --1.000 Min 2.000 Mean"}) {
+        EXPECT_FALSE(is_rate_line(line)) << line;
+    }
+}
+
 class ProgramTest : public testing::TestWithParam<Program> {
 protected:
     ProgramResult run(const std::vector<std::string> &arguments, const RunOptions &options = {}) const
@@ -95,7 +139,7 @@ protected:
         const std::vector<std::string> lines = lines_of(result.standard_output);
         ASSERT_EQ(lines.size(), expected_start.size() + 1) << result.standard_output;
         EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), expected_start);
-        EXPECT_TRUE(std::regex_match(lines.back(), rate_line)) << lines.back();
+        EXPECT_TRUE(is_rate_line(lines.back())) << lines.back();
     }
 
     void expect_usage_error(const std::vector<std::string> &arguments) const
