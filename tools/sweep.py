@@ -186,10 +186,13 @@ def run_sweep(build_dir: Path, sizes: list[int], offsets: list[int], repeat: int
         print(f"[{index}/{len(plan)}] {name} {size} offset {offset}", file=sys.stderr, flush=True)
         result = subprocess.run([str(program_path(build_dir, name, folder)), str(size), str(offset)],
                                 capture_output=True, text=True)
-        if result.returncode != 0:
-            print(f"  {name} refused: {result.stdout.strip()}", file=sys.stderr)
+        try:
+            if result.returncode != 0:
+                raise ValueError(result.stdout.strip() or f"exit status {result.returncode}")
+            runs, best, mean = parse_program_output(result.stdout)
+        except ValueError as refusal:
+            print(f"  {name} refused: {refusal}", file=sys.stderr)
             continue
-        runs, best, mean = parse_program_output(result.stdout)
         measurements.append(Measurement(name, size, offset, repeat_index, runs, best, mean))
     return measurements
 
