@@ -13,7 +13,9 @@ fast_copy / best(memcpy, REP MOVSB, loop), each checked against its target:
 
 Medians come from the repetitions' median aggregates; a run without
 repetitions gives the median of its iteration entries. One table per offset
-pair. A tick of the time-stamp counter is not a core cycle.
+pair. With --baseline OLD.json, also each routine's median over its median in
+the older run, size by size. A tick of the time-stamp counter is not a core
+cycle.
 """
 
 from __future__ import annotations
@@ -151,15 +153,47 @@ def report(medians: dict[Case, float]) -> str:
     return "\n".join(lines)
 
 
+def comparison_report(medians: dict[Case, float], baseline: dict[Case, float]) -> str:
+    """Per offset pair and size, each routine's median here over its median
+    in the baseline: above 1 is faster than before."""
+    lines = []
+    for offsets in sorted({case.offsets for case in medians} & {case.offsets for case in baseline}):
+        sizes = sorted({case.size for case in medians if case.offsets == offsets})
+        header = ["size"] + [title for _, title in COLUMNS]
+        lines += [f"## against the baseline: destination offset {offsets[0]}, source offset {offsets[1]}", "",
+                  "Median bytes per tick in this run over the baseline's (above 1: faster).", "",
+                  "| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+        for size in sizes:
+            cells = [size_name(size)]
+            for routine, _ in COLUMNS:
+                case = Case(routine, size, offsets)
+                cells.append(format_number(ratio(medians.get(case), baseline.get(case)), 3))
+            lines.append("| " + " | ".join(cells) + " |")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def read_medians(path: Path) -> dict[Case, float]:
+    medians = median_rates(json.loads(path.read_text()))
+    if not medians:
+        raise ValueError(f"{path}: no copy_suite results with bytes_per_tick")
+    return medians
+
+
 def main(argv: list[str]) -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("results", type=Path, help="copy_suite output, --benchmark_out_format=json")
+    parser.add_argument("--baseline", type=Path, help="an older run's JSON file to compare with")
     arguments = parser.parse_args(argv)
-    medians = median_rates(json.loads(arguments.results.read_text()))
-    if not medians:
-        print(f"{arguments.results}: no copy_suite results with bytes_per_tick", file=sys.stderr)
+    try:
+        medians = read_medians(arguments.results)
+        baseline = read_medians(arguments.baseline) if arguments.baseline else None
+    except ValueError as error:
+        print(error, file=sys.stderr)
         return 1
     print(report(medians), end="")
+    if baseline is not None:
+        print(comparison_report(medians, baseline), end="")
     return 0
 
 

@@ -114,6 +114,27 @@ class FixtureReportTest(unittest.TestCase):
         self.assertNotIn("99.00", self.output)  # copy_avx's rate
 
 
+class BaselineTest(unittest.TestCase):
+    def test_divides_each_median_by_the_baseline_one(self):
+        document = json.loads(FIXTURE.read_text())
+        for entry in document["benchmarks"]:
+            if entry["run_name"].startswith("memcpy/size:8192/") and "bytes_per_tick" in entry:
+                entry["bytes_per_tick"] *= 1.5
+        with tempfile.TemporaryDirectory() as folder:
+            newer = Path(folder) / "newer.json"
+            newer.write_text(json.dumps(document))
+            output = io.StringIO()
+            with redirect_stdout(output):
+                self.assertEqual(figures.main([str(newer), "--baseline", str(FIXTURE)]), 0)
+        rows = table_lines(output.getvalue(), "## against the baseline: destination offset 0, source offset 0")
+        self.assertEqual(rows["8 KiB"], ["1.000", "1.500", "1.000", "1.000"])
+        self.assertEqual(rows["1 MiB"], ["-", "1.000", "-", "-"])
+        self.assertIn("## against the baseline: destination offset 0, source offset 33", output.getvalue())
+        # The ordinary table comes first, from the newer run.
+        self.assertEqual(table_lines(output.getvalue(), "## destination offset 0, source offset 0")["8 KiB"][1],
+                         "45.00")
+
+
 class EmptyInputTest(unittest.TestCase):
     def test_refuses_a_file_without_suite_results(self):
         with tempfile.TemporaryDirectory() as folder:
