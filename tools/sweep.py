@@ -280,9 +280,10 @@ def gnuplot_script(points: dict[str, list[tuple[int, float]]], cache_sizes: dict
         lines.append(f"$line{index} << EOD")
         lines.extend(f"{size} {rate}" for size, rate in line)
         lines.append("EOD")
-    titles = {name: title for name, _, title in PROGRAMS}
-    plots = [f"$line{index} using 1:2 with linespoints pointsize 0.6 linewidth 2 title '{titles[program]}'"
-             for index, program in enumerate(points)]
+    # A program keeps its line type (colour and point) whichever lines a chart has.
+    styles = {name: (number, title) for number, (name, _, title) in enumerate(PROGRAMS, start=1)}
+    plots = [f"$line{index} using 1:2 with linespoints linetype {styles[program][0]} pointsize 0.6 linewidth 2 "
+             f"title '{styles[program][1]}'" for index, program in enumerate(points)]
     lines.append("plot " + ", \\\n     ".join(plots))
     return "\n".join(lines) + "\n"
 

@@ -143,9 +143,14 @@ class FakeProgramsTest(unittest.TestCase):
         self.assertIn('set label "L1 48 KiB" at 49152,', script)
         self.assertIn('set label "L2 1 MiB" at 1048576,', script)
         self.assertIn("set logscale x 2", script)
-        for _, _, title in sweep.PROGRAMS:
-            self.assertIn(f"title '{title}'", script)
+        for number, (_, _, title) in enumerate(sweep.PROGRAMS, start=1):
+            self.assertIn(f"linetype {number} pointsize 0.6 linewidth 2 title '{title}'", script)
         self.assertIn("$line1 << EOD\n64 128.0\n4096 8192.0\nEOD", script)
+
+    def test_a_program_keeps_its_line_type_when_another_is_missing(self):
+        points = {"copy_bench_dispatch": [(64, 1.0)], "copy_bench_memcpy": [(64, 2.0)]}
+        script = sweep.gnuplot_script(points, {}, 7, "best", "svg", Path("chart.svg"))
+        self.assertIn("$line1 using 1:2 with linespoints linetype 4 ", script)
 
     def test_the_chart_shows_the_median_of_the_repeats(self):
         measurements = [sweep.Measurement("copy_bench_memcpy", 64, 0, repeat, 7, best, best / 2)
