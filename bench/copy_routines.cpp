@@ -1,6 +1,8 @@
 #include "bench/copy_routines.h"
 
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "bench/load_store_loop.h"
 #include "bench/system_memcpy.h"
