@@ -1,0 +1,28 @@
+// Every routine the suite can time, with what it needs from the processor and
+// from the blocks it is given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/copy_cases.h"
+#include "copylib/copy_function.h"
+
+struct CopyRoutine {
+    std::string name;        // the benchmark family's name
+    CopyFunction copy;
+    std::string label;       // shown beside every result of the routine
+    std::string unavailable; // why this processor cannot run it; empty when it can
+    std::uint64_t alignment; // both offsets must be multiples of this
+    std::uint64_t count_limit;
+    std::uint64_t (*bytes_moved)(std::uint64_t count);
+
+    bool runs_on_this_processor() const { return unavailable.empty(); }
+    bool accepts(const CopyCase &copy_case) const;
+};
+
+// fast_copy, the system memcpy, REP MOVSB, the 64-byte load/store loop, the
+// streaming kernel, then each copylib variant. Call after fast_copy is bound,
+// so that its label names the variant.
+std::vector<CopyRoutine> copy_routines();

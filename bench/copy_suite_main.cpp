@@ -1,0 +1,37 @@
+// copy_suite: every copy routine side by side, 1 byte to 256 MiB, aligned and
+// misaligned. Takes the Google Benchmark options (--benchmark_filter,
+// --benchmark_repetitions, --benchmark_out=FILE --benchmark_out_format=json, ...).
+#include <benchmark/benchmark.h>
+
+#include "bench/copy_blocks.h"
+#include "bench/copy_routines.h"
+#include "bench/register_copies.h"
+#include "bench/suite_context.h"
+#include "copylib/copylib.h"
+
+namespace {
+
+// Binds fast_copy (and so sets the non-temporal threshold the variants read
+// when called directly) before anything is timed or named.
+void bind_fast_copy()
+{
+    unsigned char source = 0;
+    unsigned char destination = 0;
+    fast_copy(&destination, &source, 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bind_fast_copy();
+    const std::vector<CopyRoutine> routines = copy_routines();
+    add_suite_context(routines);
+    register_copies(routines);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    release_blocks();
+    return 0;
+}

@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""The team's figures from a copy_suite JSON file: per size, the median bytes
+per tick of fast_copy, the system memcpy, REP MOVSB and the 64-byte
+load/store loop, the ratio fast_copy / memcpy and, from 8 to 32 KiB,
+fast_copy / best(memcpy, REP MOVSB, loop), each checked against its target:
+
+    fast_copy >= memcpy from 256 B to 256 MiB, within 10% of it below 256 B,
+    and within 15% of the best from 8 to 32 KiB.
+
+    build/bench/copy_suite --benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/' \\
+        --benchmark_repetitions=5 --benchmark_out=out/suite.json --benchmark_out_format=json
+    tools/figures.py out/suite.json
+
+Medians come from the repetitions' median aggregates; a run without
+repetitions gives the median of its iteration entries. One table per offset
+pair. With --baseline OLD.json, also each routine's median over its median in
+the older run, size by size. A tick of the time-stamp counter is not a core
+cycle.
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import statistics
+import sys
+from dataclasses import dataclass
+from pathlib import Path
+
+COLUMNS = [("fast_copy", "fast_copy"), ("memcpy", "memcpy"), ("copy_movsb", "movsb"),
+           ("load_store_loop_64", "loop64")]
+RIVALS = ("memcpy", "copy_movsb", "load_store_loop_64")
+KIB, MIB = 1 << 10, 1 << 20
+TARGET_LOW, TARGET_HIGH = 256, 256 * MIB
+NEAR_MEMCPY = 0.90  # below 256 bytes
+NEAR_BEST = 0.85    # from 8 to 32 KiB
+BEST_RANGE = (8 * KIB, 32 * KIB)
+
+
+@dataclass(frozen=True)
+class Case:
+    routine: str
+    size: int
+    offsets: tuple[int, int]  # destination, source
+
+
+def parse_run_name(name: str) -> Case:
+    """'fast_copy/size:4096/dst:0/src:33', with or without an aggregate suffix."""
+    routine, *arguments = name.split("/")
+    values = dict(argument.split(":", 1) for argument in arguments)
+    return Case(routine, int(values["size"]), (int(values["dst"]), int(values["src"])))
+
+
+def median_rates(document: dict) -> dict[Case, float]:
+    """Median bytes per tick per case; failed runs are left out."""
+    medians: dict[Case, float] = {}
+    iterations: dict[Case, list[float]] = {}
+    for entry in document.get("benchmarks", []):
+        if entry.get("error_occurred") or "bytes_per_tick" not in entry:
+            continue
+        case = parse_run_name(entry.get("run_name", entry["name"]))
+        if entry.get("run_type") == "aggregate":
+            if entry.get("aggregate_name") == "median":
+                medians[case] = float(entry["bytes_per_tick"])
+        else:
+            iterations.setdefault(case, []).append(float(entry["bytes_per_tick"]))
+    for case, rates in iterations.items():
+        medians.setdefault(case, statistics.median(rates))
+    return medians
+
+
+def size_name(size: int) -> str:
+    for unit, name in ((MIB, "MiB"), (KIB, "KiB")):
+        if size >= unit and size % unit == 0:
+            return f"{size // unit} {name}"
+    return f"{size} B"
+
+
+def ratio(numerator: float | None, denominator: float | None) -> float | None:
+    if numerator is None or not denominator:
+        return None
+    return numerator / denominator
+
+
+def target_misses(size: int, versus_memcpy: float | None, versus_best: float | None) -> list[str]:
+    misses = []
+    if versus_memcpy is not None and size <= TARGET_HIGH:
+        if size < TARGET_LOW and versus_memcpy < NEAR_MEMCPY:
+            misses.append(f"< {NEAR_MEMCPY:.2f} x memcpy")
+        if size >= TARGET_LOW and versus_memcpy < 1.0:
+            misses.append("< memcpy")
+    if versus_best is not None and versus_best < NEAR_BEST:
+        misses.append(f"< {NEAR_BEST:.2f} x best")
+    return misses
+
+
+def format_number(value: float | None, digits: int) -> str:
+    return "-" if value is None else f"{value:.{digits}f}"
+
+
+@dataclass
+class Row:
+    size: int
+    rates: list[float | None]
+    versus_memcpy: float | None
+    versus_best: float | None
+    misses: list[str]
+
+    def cells(self) -> list[str]:
+        checked = self.versus_memcpy is not None and self.size <= TARGET_HIGH
+        verdict = "MISS: " + ", ".join(self.misses) if self.misses else ("ok" if checked else "")
+        return ([size_name(self.size)] + [format_number(rate, 2) for rate in self.rates] +
+                [format_number(self.versus_memcpy, 3), format_number(self.versus_best, 3), verdict])
+
+
+def table_rows(medians: dict[Case, float], offsets: tuple[int, int]) -> list[Row]:
+    sizes = sorted({case.size for case in medians if case.offsets == offsets})
+    rows = []
+    for size in sizes:
+        rate = {routine: medians.get(Case(routine, size, offsets)) for routine, _ in COLUMNS}
+        versus_memcpy = ratio(rate["fast_copy"], rate["memcpy"])
+        versus_best = None
+        rivals = [rate[routine] for routine in RIVALS if rate[routine] is not None]
+        if BEST_RANGE[0] <= size <= BEST_RANGE[1] and rivals:
+            versus_best = ratio(rate["fast_copy"], max(rivals))
+        rows.append(Row(size, [rate[routine] for routine, _ in COLUMNS], versus_memcpy, versus_best,
+                        target_misses(size, versus_memcpy, versus_best)))
+    return rows
+
+
+def markdown_table(rows: list[Row]) -> list[str]:
+    header = ["size"] + [title for _, title in COLUMNS] + ["fast/memcpy", "fast/best 8-32K", "target"]
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(row.cells()) + " |" for row in rows]
+    return lines
+
+
+def report(medians: dict[Case, float]) -> str:
+    lines = []
+    offset_pairs = sorted({case.offsets for case in medians})
+    for offsets in offset_pairs:
+        rows = table_rows(medians, offsets)
+        missed = [row for row in rows if row.misses]
+        lines.append(f"## destination offset {offsets[0]}, source offset {offsets[1]}")
+        lines.append("")
+        lines.append("Median bytes per time-stamp tick (a tick is not a core cycle).")
+        lines.append("")
+        lines += markdown_table(rows)
+        lines.append("")
+        lines.append(f"targets missed at {len(missed)} of {len(rows)} sizes" +
+                     (": " + ", ".join(size_name(row.size) for row in missed) if missed else ""))
+        lines.append("")
+    return "\n".join(lines)
+
+
+def comparison_report(medians: dict[Case, float], baseline: dict[Case, float]) -> str:
+    """Per offset pair and size, each routine's median here over its median
+    in the baseline: above 1 is faster than before."""
+    lines = []
+    for offsets in sorted({case.offsets for case in medians} & {case.offsets for case in baseline}):
+        sizes = sorted({case.size for case in medians if case.offsets == offsets})
+        header = ["size"] + [title for _, title in COLUMNS]
+        lines += [f"## against the baseline: destination offset {offsets[0]}, source offset {offsets[1]}", "",
+                  "Median bytes per tick in this run over the baseline's (above 1: faster).", "",
+                  "| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+        for size in sizes:
+            cells = [size_name(size)]
+            for routine, _ in COLUMNS:
+                case = Case(routine, size, offsets)
+                cells.append(format_number(ratio(medians.get(case), baseline.get(case)), 3))
+            lines.append("| " + " | ".join(cells) + " |")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def read_medians(path: Path) -> dict[Case, float]:
+    medians = median_rates(json.loads(path.read_text()))
+    if not medians:
+        raise ValueError(f"{path}: no copy_suite results with bytes_per_tick")
+    return medians
+
+
+def main(argv: list[str]) -> int:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("results", type=Path, help="copy_suite output, --benchmark_out_format=json")
+    parser.add_argument("--baseline", type=Path, help="an older run's JSON file to compare with")
+    arguments = parser.parse_args(argv)
+    try:
+        medians = read_medians(arguments.results)
+        baseline = read_medians(arguments.baseline) if arguments.baseline else None
+    except ValueError as error:
+        print(error, file=sys.stderr)
+        return 1
+    print(report(medians), end="")
+    if baseline is not None:
+        print(comparison_report(medians, baseline), end="")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
