@@ -125,6 +125,7 @@ def build_programs(build_dir: Path, jobs: int) -> None:
     targets = [name for name, _, _ in PROGRAMS] + [INFO_TOOL[0]]
     print(f"building {' '.join(targets)} in {build_dir}", file=sys.stderr)
     quiet = {"stdout": subprocess.DEVNULL}
+    subprocess.run([str(ROOT / "tools" / "install_dependencies.sh")], check=True)
     subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build_dir)], check=True, **quiet)
     subprocess.run(["cmake", "--build", str(build_dir), "--parallel", str(jobs), "--target", *targets],
                    check=True, **quiet)

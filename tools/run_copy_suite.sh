@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the benchmark suite, times fast_copy, memcpy, REP MOVSB and the
+# 64-byte loop from 1 byte to 256 MiB with repetitions, keeps the results in
+# out/suite.json and prints the figures table. Takes about ten minutes.
+# Usage: tools/run_copy_suite.sh [Google Benchmark option...]
+#   The options replace the default filter and repetitions, e.g.
+#   --benchmark_filter='/size:65536/' --benchmark_repetitions=9
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install_dependencies.sh
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --parallel "$(nproc)" --target copy_suite >/dev/null
+mkdir -p out
+
+options=("$@")
+if [[ ${#options[@]} -eq 0 ]]; then
+    options=(--benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/'
+             --benchmark_repetitions=5 --benchmark_min_time=0.1)
+fi
+build/bench/copy_suite "${options[@]}" --benchmark_report_aggregates_only=true \
+    --benchmark_out=out/suite.json --benchmark_out_format=json
+tools/figures.py out/suite.json
