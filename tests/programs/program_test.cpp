@@ -226,31 +226,35 @@ TEST(StreamProgram, ReportsAUsageErrorBeforeTheOffsetRule)
 }
 
 #ifdef COPY_BENCH_UNDER_WINE
+// Runs a Windows program and its native twin; both succeed, say nothing on
+// standard error and print the same lines. Returns the native output.
+std::string expect_same_output(const char *windows_path, const char *native_path)
+{
+    const ProgramResult windows = run_command(windows_path, {});
+    const ProgramResult native = run_program({native_path});
+    EXPECT_EQ(windows.exit_status, 0);
+    EXPECT_EQ(windows.standard_error, "");
+    EXPECT_EQ(native.exit_status, 0);
+    EXPECT_EQ(lines_of(windows.standard_output), output_lines(native.standard_output));
+    return native.standard_output;
+}
+
 // The Windows build detects the same processor facts and binds the same
 // variant as the native one: the detection reads CPUID, which Wine passes
 // through untouched.
 TEST(WindowsInfoTool, ReportsWhatTheNativeToolReports)
 {
-    const ProgramResult windows = run_command(COPY_BENCH_INFO_PATH, {});
-    const ProgramResult native = run_program({COPY_BENCH_NATIVE_INFO_PATH});
-    EXPECT_EQ(windows.exit_status, 0);
-    EXPECT_EQ(windows.standard_error, "");
-    ASSERT_EQ(native.exit_status, 0);
-    EXPECT_EQ(lines_of(windows.standard_output), output_lines(native.standard_output));
+    const std::string output = expect_same_output(COPY_BENCH_INFO_PATH, COPY_BENCH_NATIVE_INFO_PATH);
+    EXPECT_NE(output.find("variant: copy_"), std::string::npos) << output;
 }
 
 // Rates that are infinite or undefined print as the native build prints
 // them ("inf", "nan"), not in the Windows C runtime's own spelling.
 TEST(WindowsReport, PrintsRatesAsTheNativeBuildDoes)
 {
-    const ProgramResult windows = run_command(COPY_BENCH_RATE_LINES_PATH, {});
-    const ProgramResult native = run_program({COPY_BENCH_NATIVE_RATE_LINES_PATH});
-    EXPECT_EQ(windows.exit_status, 0);
-    EXPECT_EQ(windows.standard_error, "");
-    ASSERT_EQ(native.exit_status, 0);
-    EXPECT_EQ(lines_of(windows.standard_output), output_lines(native.standard_output));
-    EXPECT_NE(native.standard_output.find("inf"), std::string::npos);
-    EXPECT_NE(native.standard_output.find("nan"), std::string::npos);
+    const std::string output = expect_same_output(COPY_BENCH_RATE_LINES_PATH, COPY_BENCH_NATIVE_RATE_LINES_PATH);
+    EXPECT_NE(output.find("inf"), std::string::npos) << output;
+    EXPECT_NE(output.find("nan"), std::string::npos) << output;
 }
 #endif
 
