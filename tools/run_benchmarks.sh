@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 tools/install_dependencies.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)" --target copy_bench_dispatch copy_bench_movsb copy_bench_stream copy_bench_memcpy copy_suite copylib_info >/dev/null
+cmake --build build --parallel "$(nproc)" --target copy_bench_dispatch copy_bench_movsb copy_bench_stream copylib_info >/dev/null
 echo "== copylib_info"
 build/tools/copylib_info
 for program in copy_bench_dispatch copy_bench_movsb copy_bench_stream; do
