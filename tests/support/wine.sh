@@ -20,6 +20,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 case $command in
 create)
+    # A server left running by an interrupted earlier run goes first.
+    "$wine_folder/wineserver" --kill 2>/dev/null || true
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     "$wine_folder/wine64" wineboot --init >/dev/null 2>&1
