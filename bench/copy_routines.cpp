@@ -36,37 +36,23 @@ CopyRoutine plain(std::string name, CopyFunction copy, std::string label = {})
     return {std::move(name), copy, std::move(label), {}, 1, any_count, exactly};
 }
 
-// A copylib variant: runnable from an instruction-set level up.
-struct VariantRow {
-    const char *name;
-    CopyFunction copy;
-    std::int32_t level;
-    const char *extensions;
-    std::uint64_t count_limit;
-};
-
-constexpr VariantRow variant_rows[] = {
-    {"copy_sse2", copy_sse2, 0, "SSE2", any_count},
-    {"copy_ssse3", copy_ssse3, 6, "SSSE3", any_count},
-    {"copy_sse2_unaligned", copy_sse2_unaligned, 0, "SSE2", any_count},
-    {"copy_avx", copy_avx, 11, "AVX", any_count},
-    {"copy_avx512f", copy_avx512f, 15, "AVX-512F", any_count},
-    {"copy_avx512bw", copy_avx512bw, 16, "AVX-512BW/DQ/VL and BMI2", any_count},
-    {"copy_short", copy_short, 0, "SSE2", short_copy_limit},
-};
-
-CopyRoutine variant_routine(const VariantRow &row, std::int32_t level)
+// A copylib variant, runnable from its instruction-set level up.
+CopyRoutine variant_routine(const CopyVariantEntry &variant, std::int32_t level)
 {
-    CopyRoutine routine = plain(row.name, row.copy);
-    routine.count_limit = row.count_limit;
-    if (row.count_limit != any_count) {
-        routine.label = "up to " + std::to_string(row.count_limit) + " bytes";
-    }
-    if (level < row.level) {
-        routine.unavailable = std::string("needs ") + row.extensions + " (instruction-set level " +
-                              std::to_string(row.level) + "); this processor reaches level " +
+    CopyRoutine routine = plain(variant.name, variant.routine);
+    if (level < variant.minimum_level) {
+        routine.unavailable = std::string("needs ") + variant.extensions + " (instruction-set level " +
+                              std::to_string(variant.minimum_level) + "); this processor reaches level " +
                               std::to_string(level);
     }
+    return routine;
+}
+
+// Runs on every x86-64 processor, up to its count limit.
+CopyRoutine short_copy_routine()
+{
+    CopyRoutine routine = plain("copy_short", copy_short, "up to " + std::to_string(short_copy_limit) + " bytes");
+    routine.count_limit = short_copy_limit;
     return routine;
 }
 
@@ -100,8 +86,9 @@ std::vector<CopyRoutine> copy_routines()
         stream_routine(),
     };
     const std::int32_t level = instruction_set_level();
-    for (const VariantRow &row : variant_rows) {
-        routines.push_back(variant_routine(row, level));
+    for (const CopyVariantEntry &variant : copy_variant_entries()) {
+        routines.push_back(variant_routine(variant, level));
     }
+    routines.push_back(short_copy_routine());
     return routines;
 }

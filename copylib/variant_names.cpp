@@ -1,34 +1,34 @@
 #include "copylib/variant_names.h"
 
-#include <iterator>
-
 #include "copylib/fast_copy_target.h"
 #include "copylib/variants.h"
 
 namespace {
 
-struct NamedRoutine {
-    CopyFunction routine;
-    const char *name;
-};
-
-constexpr NamedRoutine named_routines[] = {
-    {fast_copy_dispatch, "fast_copy_dispatch"},
-    {copy_sse2, "copy_sse2"},
-    {copy_ssse3, "copy_ssse3"},
-    {copy_sse2_unaligned, "copy_sse2_unaligned"},
-    {copy_avx, "copy_avx"},
-    {copy_avx512f, "copy_avx512f"},
-    {copy_avx512bw, "copy_avx512bw"},
+constexpr CopyVariantEntry variant_entries[] = {
+    {"copy_sse2", copy_sse2, 0, "SSE2"},
+    {"copy_ssse3", copy_ssse3, 6, "SSSE3"},
+    {"copy_sse2_unaligned", copy_sse2_unaligned, 0, "SSE2"},
+    {"copy_avx", copy_avx, 11, "AVX"},
+    {"copy_avx512f", copy_avx512f, 15, "AVX-512F"},
+    {"copy_avx512bw", copy_avx512bw, 16, "AVX-512BW/DQ/VL and BMI2"},
 };
 
 } // namespace
 
+std::span<const CopyVariantEntry> copy_variant_entries()
+{
+    return variant_entries;
+}
+
 const char *copy_routine_name(CopyFunction routine)
 {
-    for (const NamedRoutine &named : named_routines) {
-        if (named.routine == routine) {
-            return named.name;
+    if (routine == fast_copy_dispatch) {
+        return "fast_copy_dispatch";
+    }
+    for (const CopyVariantEntry &entry : variant_entries) {
+        if (entry.routine == routine) {
+            return entry.name;
         }
     }
     return "unknown";

@@ -1,7 +1,23 @@
-// Names of the routines fast_copy can be bound to, for tools and tests.
+// The variants fast_copy can be bound to, by name and by what they need, for
+// tools, tests and benchmarks.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "copylib/copy_function.h"
+
+struct CopyVariantEntry {
+    const char *name;
+    CopyFunction routine;
+    // The lowest instruction_set_level() at which the variant may run, and
+    // the extensions that level stands for.
+    std::int32_t minimum_level;
+    const char *extensions;
+};
+
+// copy_sse2 ... copy_avx512bw, in the order of the selection chain.
+std::span<const CopyVariantEntry> copy_variant_entries();
 
 // "copy_sse2" ... "copy_avx512bw", "fast_copy_dispatch" before binding, or
 // "unknown".

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "copylib/copylib.h"
+#include "copylib/variant_names.h"
 #include "copylib/variants.h"
 #include "kernels/avx_support.h"
 #include "kernels/copy_movsb.h"
@@ -156,19 +157,14 @@ struct Routine {
 
 std::vector<Routine> routines()
 {
-    const int level = instruction_set_level();
-    return {
-        {"fast_copy", fast_copy, true, false},
-        {"copy_short", copy_short, true, false, 63},
-        {"copy_sse2", copy_sse2, true, false},
-        {"copy_ssse3", copy_ssse3, level >= 6, false},
-        {"copy_sse2_unaligned", copy_sse2_unaligned, true, false},
-        {"copy_avx", copy_avx, level >= 11, false},
-        {"copy_avx512f", copy_avx512f, level >= 15, false},
-        {"copy_avx512bw", copy_avx512bw, level >= 16, false},
-        {"copy_movsb", copy_movsb, true, false},
-        {"copy_stream_avx", copy_stream_avx, avx_usable(), true},
-    };
+    std::vector<Routine> routines{{"fast_copy", fast_copy, true, false}};
+    for (const CopyVariantEntry &variant : copy_variant_entries()) {
+        routines.push_back({variant.name, variant.routine, instruction_set_level() >= variant.minimum_level, false});
+    }
+    routines.push_back({"copy_short", copy_short, true, false, 63});
+    routines.push_back({"copy_movsb", copy_movsb, true, false});
+    routines.push_back({"copy_stream_avx", copy_stream_avx, avx_usable(), true});
+    return routines;
 }
 
 // Distinct values in every register, none of them a plausible address or count.
