@@ -17,6 +17,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent.parent / "tools"))
 import figures  # noqa: E402
 import figures_threads  # noqa: E402
+from figures_test import table_lines  # noqa: E402
 
 FIXTURE = HERE / "fixtures" / "suite_results.json"
 MIB = 1 << 20
@@ -36,16 +37,6 @@ THREAD_RESULTS = [
     thread_median("memcpy", MIB, 2, 20.0, 10.0),
     thread_median("copy_movsb", 4 * MIB, 2, 12.0, 6.0),
 ]
-
-
-def table_rows(output: str, heading: str) -> dict[str, list[str]]:
-    section = output.split(heading + "\n", 1)[1].split("## ", 1)[0]
-    rows = {}
-    for line in section.splitlines():
-        cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
-        if line.startswith("| ") and cells[0] != "size":
-            rows[cells[0]] = cells[1:]
-    return rows
 
 
 def run_figures(*documents: dict) -> tuple[int, str]:
@@ -92,8 +83,8 @@ class ThreadTablesTest(unittest.TestCase):
         self.assertNotIn("thread", self.plain_output)
 
     def test_one_table_per_thread_count_with_aggregates_and_the_ratio_to_memcpy(self):
-        one = table_rows(self.output, "## 1 thread copying at once")
-        two = table_rows(self.output, "## 2 threads copying at once")
+        one = table_lines(self.output, "## 1 thread copying at once")
+        two = table_lines(self.output, "## 2 threads copying at once")
         self.assertEqual(list(one), ["1 MiB"])
         self.assertEqual(list(two), ["1 MiB", "4 MiB"])
         # fast_copy, fast_nt, memcpy, movsb, stream, loop64, fast/memcpy, slowest/mean
@@ -112,7 +103,7 @@ class ThreadBaselineTest(unittest.TestCase):
         faster = [{**entry, "bytes_per_tick": entry["bytes_per_tick"] * 1.25} for entry in THREAD_RESULTS[2:]]
         status, output = run_figures({"benchmarks": faster}, {"benchmarks": THREAD_RESULTS})
         self.assertEqual(status, 0)
-        rows = table_rows(output, "## against the baseline: 2 threads")
+        rows = table_lines(output, "## against the baseline: 2 threads")
         self.assertEqual(rows["1 MiB"], ["1.250", "1.250", "1.250", "-", "-", "-"])
         self.assertEqual(rows["4 MiB"], ["-", "-", "-", "1.250", "-", "-"])
         self.assertNotIn("## against the baseline: 1 thread", output)  # not in this run
