@@ -111,9 +111,10 @@ std::string failed_threads(const std::vector<bool> &holds)
 // members starting together at a barrier; the later passes are empty. So the
 // harness's timer covers member 0's own copies (waiting for slower members
 // sleeps and uses no CPU time), its iteration count is the number of copies
-// each thread made, and its time column is one thread's time per copy. The
-// counters come from each thread's own readings of the time-stamp counter
-// and the steady clock around its own copies.
+// each thread made, its CPU column is member 0's time per copy and its Time
+// column the wall time per round of copies. The counters come from each
+// thread's own readings of the time-stamp counter and the steady clock
+// around its own copies.
 void time_thread_copies(benchmark::State &state, const ThreadedRoutine &threaded, std::uint64_t count,
                         unsigned threads)
 {
