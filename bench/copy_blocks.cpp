@@ -2,15 +2,16 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 
 namespace {
 
 constexpr std::size_t page_size = 4096;
 
+// With huge pages each block starts on a huge page of its own.
 std::uint64_t whole_pages(std::uint64_t bytes)
 {
-    return (bytes + page_size - 1) / page_size * page_size;
+    const std::uint64_t unit = huge_pages_wanted() ? huge_page_size : page_size;
+    return (bytes + unit - 1) / unit * unit;
 }
 
 // Byte i of the source: a pattern with a long period, so that a copy from a
@@ -29,16 +30,11 @@ std::unique_ptr<CopyBlocks> kept_blocks;
 
 CopyBlocks::CopyBlocks(std::uint64_t room)
     : room_(room), span_(whole_pages(room)),
-      base_(static_cast<unsigned char *>(::operator new(2 * span_, std::align_val_t{page_size})))
+      memory_(2 * span_)
 {
     // Writing both blocks in full faults every page in now, not in a timed copy.
-    std::memset(base_, 0, span_);
-    fill_source(base_ + span_, span_);
-}
-
-CopyBlocks::~CopyBlocks()
-{
-    ::operator delete(base_, std::align_val_t{page_size});
+    std::memset(memory_.data(), 0, span_);
+    fill_source(memory_.data() + span_, span_);
 }
 
 const CopyBlocks &blocks_with_room(std::uint64_t room)

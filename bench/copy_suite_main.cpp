@@ -1,12 +1,15 @@
 // copy_suite: every copy routine side by side, 1 byte to 256 MiB, aligned and
 // misaligned. Takes the Google Benchmark options (--benchmark_filter,
 // --benchmark_repetitions, --benchmark_out=FILE --benchmark_out_format=json, ...).
+// --huge_pages backs every block with transparent huge pages.
 #include <benchmark/benchmark.h>
 
 #include "bench/copy_blocks.h"
 #include "bench/copy_routines.h"
+#include "bench/huge_pages_option.h"
 #include "bench/register_copies.h"
 #include "bench/suite_context.h"
+#include "bench/thread_copies.h"
 #include "copylib/copylib.h"
 
 namespace {
@@ -25,13 +28,16 @@ void bind_fast_copy()
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    use_huge_pages_if_asked(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bind_fast_copy();
     const std::vector<CopyRoutine> routines = copy_routines();
     add_suite_context(routines);
     register_copies(routines);
+    register_thread_copies(routines);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     release_blocks();
+    release_thread_copies();
     return 0;
 }

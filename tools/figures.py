@@ -15,7 +15,8 @@ Medians come from the repetitions' median aggregates; a run without
 repetitions gives the median of its iteration entries. One table per offset
 pair. With --baseline OLD.json, also each routine's median over its median in
 the older run, size by size. A tick of the time-stamp counter is not a core
-cycle.
+cycle. Results of the thread family (ROUTINE/size:N/threads:T) get tables of
+their own after these, one per thread count (tools/figures_threads.py).
 """
 
 from __future__ import annotations
@@ -44,26 +45,42 @@ class Case:
     offsets: tuple[int, int]  # destination, source
 
 
-def parse_run_name(name: str) -> Case:
-    """'fast_copy/size:4096/dst:0/src:33', with or without an aggregate suffix."""
+def run_name_values(name: str, keys: tuple[str, ...]) -> tuple[str, dict[str, str]] | None:
+    """The routine and the values of 'ROUTINE/key:value/...' when its keys are
+    exactly `keys`, in order; None for a name of another family."""
     routine, *arguments = name.split("/")
-    values = dict(argument.split(":", 1) for argument in arguments)
+    pairs = [argument.split(":", 1) for argument in arguments]
+    if tuple(pair[0] for pair in pairs) != keys or any(len(pair) != 2 for pair in pairs):
+        return None
+    return routine, dict(pairs)
+
+
+def parse_run_name(name: str) -> Case | None:
+    """'fast_copy/size:4096/dst:0/src:33', with or without an aggregate suffix;
+    None for a name of another family, which these tables leave out."""
+    parsed = run_name_values(name, ("size", "dst", "src"))
+    if parsed is None:
+        return None
+    routine, values = parsed
     return Case(routine, int(values["size"]), (int(values["dst"]), int(values["src"])))
 
 
-def median_rates(document: dict) -> dict[Case, float]:
-    """Median bytes per tick per case; failed runs are left out."""
-    medians: dict[Case, float] = {}
-    iterations: dict[Case, list[float]] = {}
+def median_rates(document: dict, parse=parse_run_name, counter: str = "bytes_per_tick") -> dict:
+    """Median of `counter` per case that `parse` reads from a result's name;
+    failed runs and other families are left out."""
+    medians: dict = {}
+    iterations: dict[object, list[float]] = {}
     for entry in document.get("benchmarks", []):
-        if entry.get("error_occurred") or "bytes_per_tick" not in entry:
+        if entry.get("error_occurred") or counter not in entry:
             continue
-        case = parse_run_name(entry.get("run_name", entry["name"]))
+        case = parse(entry.get("run_name", entry["name"]))
+        if case is None:
+            continue
         if entry.get("run_type") == "aggregate":
             if entry.get("aggregate_name") == "median":
-                medians[case] = float(entry["bytes_per_tick"])
+                medians[case] = float(entry[counter])
         else:
-            iterations.setdefault(case, []).append(float(entry["bytes_per_tick"]))
+            iterations.setdefault(case, []).append(float(entry[counter]))
     for case, rates in iterations.items():
         medians.setdefault(case, statistics.median(rates))
     return medians
@@ -173,9 +190,9 @@ def comparison_report(medians: dict[Case, float], baseline: dict[Case, float]) -
     return "\n".join(lines)
 
 
-def read_medians(path: Path) -> dict[Case, float]:
+def read_medians(path: Path, required: bool = True) -> dict[Case, float]:
     medians = median_rates(json.loads(path.read_text()))
-    if not medians:
+    if not medians and required:
         raise ValueError(f"{path}: no copy_suite results with bytes_per_tick")
     return medians
 
@@ -185,15 +202,21 @@ def main(argv: list[str]) -> int:
     parser.add_argument("results", type=Path, help="copy_suite output, --benchmark_out_format=json")
     parser.add_argument("--baseline", type=Path, help="an older run's JSON file to compare with")
     arguments = parser.parse_args(argv)
+    import figures_threads  # here, not above: it builds on this module
     try:
-        medians = read_medians(arguments.results)
-        baseline = read_medians(arguments.baseline) if arguments.baseline else None
+        threads = figures_threads.read_medians(arguments.results)
+        medians = read_medians(arguments.results, required=not threads)
+        baseline, thread_baseline = None, None
+        if arguments.baseline:
+            thread_baseline = figures_threads.read_medians(arguments.baseline)
+            baseline = read_medians(arguments.baseline, required=not thread_baseline)
     except ValueError as error:
         print(error, file=sys.stderr)
         return 1
     print(report(medians), end="")
     if baseline is not None:
         print(comparison_report(medians, baseline), end="")
+    print(figures_threads.report(threads, thread_baseline), end="")
     return 0
 
 

@@ -16,7 +16,7 @@ mkdir -p out
 
 options=("$@")
 if [[ ${#options[@]} -eq 0 ]]; then
-    options=(--benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/'
+    options=(--benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/size:[0-9]+/dst:'
              --benchmark_repetitions=5 --benchmark_min_time=0.1)
 fi
 build/bench/copy_suite "${options[@]}" --benchmark_report_aggregates_only=true \
