@@ -33,8 +33,9 @@ int main(void)
     for (size_t c = 0; c < sizeof counts / sizeof counts[0]; ++c)
         for (size_t o = 0; o < sizeof offsets / sizeof offsets[0]; ++o)
             if (!copy_is_exact(offsets[o][0], offsets[o][1], counts[c])) {
-                printf("fast_copy failed: %zu bytes, source offset %zu, destination offset %zu\n",
-                       counts[c], offsets[o][0], offsets[o][1]);
+                printf("fast_copy failed: %llu bytes, source offset %llu, destination offset %llu\n",
+                       (unsigned long long)counts[c], (unsigned long long)offsets[o][0],
+                       (unsigned long long)offsets[o][1]);
                 return 1;
             }
     printf("copies: exact\n");
