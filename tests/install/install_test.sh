@@ -63,10 +63,10 @@ through_cmake() {
     local prefix=$1 work=$2
     shift 2
     rm -rf "$work"
-    cmake -S "$consumer" -B "$work" -DCMAKE_BUILD_TYPE=Release -Dcopylib_DIR="$prefix/lib/cmake/copylib" "$@" >/dev/null
+    cmake -S "$consumer" -B "$work" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" "$@" >/dev/null
     cmake --build "$work" >/dev/null
     run_consumer "$work/consumer"
-    ! cmake -S "$consumer" -B "$work-next-major" -Dcopylib_DIR="$prefix/lib/cmake/copylib" \
+    ! cmake -S "$consumer" -B "$work-next-major" -DCMAKE_PREFIX_PATH="$prefix" \
         -DCOPYLIB_REQUESTED_VERSION=2.0 "$@" >/dev/null 2>&1 || fail "find_package accepted copylib 2.0"
     rm -rf "$work-next-major"
 }
