@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "copylib/copy_function.h"
+#include "copylib/copylib_export.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -26,36 +27,36 @@ enum {
 /* Copies count bytes from source to destination and returns destination.
  * The first call chooses the variant for this processor; later calls go
  * straight to it. */
-void *fast_copy(void *destination, const void *source, uint64_t count);
+COPYLIB_API void *fast_copy(void *destination, const void *source, uint64_t count);
 
 /* The routine fast_copy forwards to now: the dispatcher before the first
  * call, the chosen variant afterwards. Runs no selection. */
-CopyFunction get_fast_copy_target(void);
+COPYLIB_API CopyFunction get_fast_copy_target(void);
 
 /* How far the processor gets up the chain of instruction-set tests:
  * 4, 5, 6, 8 to 16. 11 or more: AVX usable; 15: AVX-512F; 16: AVX-512BW/DQ/VL. */
-int32_t instruction_set_level(void);
+COPYLIB_API int32_t instruction_set_level(void);
 
 /* Vendor code, family and model from CPUID leaves 0 and 1. Null pointers are
  * skipped. Always returns 0. */
-int32_t processor_identity(ProcessorVendor *vendor, uint32_t *family, uint32_t *model);
+COPYLIB_API int32_t processor_identity(ProcessorVendor *vendor, uint32_t *family, uint32_t *model);
 
 /* 0: prefer aligned loads with shifts; 1 or 2: unaligned 16-byte loads are good. */
-int32_t unaligned_load_rating(void);
+COPYLIB_API int32_t unaligned_load_rating(void);
 
 /* 0: avoid 256-bit moves; 1 or 2: 256-bit moves are good. */
-int32_t store256_rating(void);
+COPYLIB_API int32_t store256_rating(void);
 
 /* Data-cache size in bytes of level 1 to 4, or of the outermost known level
  * for 0. 0 when unknown or for a level above 4. */
-uint64_t data_cache_size(uint32_t level);
+COPYLIB_API uint64_t data_cache_size(uint32_t level);
 
 /* Blocks whose bulk exceeds this many bytes are written with non-temporal
  * stores. The default is half the outermost data cache, or 4 MiB. */
-uint64_t get_nontemporal_threshold(void);
+COPYLIB_API uint64_t get_nontemporal_threshold(void);
 
 /* Sets the threshold (0 restores the default) and returns the one in force. */
-uint64_t set_nontemporal_threshold(uint64_t count);
+COPYLIB_API uint64_t set_nontemporal_threshold(uint64_t count);
 
 #ifdef __cplusplus
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "copylib/copylib_export.h"
+
 // One CPUID leaf-2 descriptor byte and the cache it names: the size in bytes
 // is mantissa << shift, a 32-bit value.
 struct CacheDescriptor {
@@ -30,7 +32,7 @@ struct DataCacheInfo {
     static const std::array<CacheDescriptor, cache_descriptor_count> descriptors;
 };
 
-extern DataCacheInfo data_cache_info;
+COPYLIB_HIDDEN extern DataCacheInfo data_cache_info;
 
 inline constexpr std::uint32_t cache_detection_done = 1;
 

@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "copylib/copy_function.h"
+#include "copylib/copylib_export.h"
 
 // What fast_copy forwards to: fast_copy_dispatch until the first call has
 // bound a variant. Only the dispatcher writes it.
-extern std::atomic<CopyFunction> fast_copy_target;
+COPYLIB_HIDDEN extern std::atomic<CopyFunction> fast_copy_target;
 
 // Chooses the variant for this processor, binds it and passes the call on.
 extern "C" void *fast_copy_dispatch(void *destination, const void *source, std::uint64_t count);

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "copylib/copylib_export.h"
+
 // 0 until initialised: the dispatcher initialises it before any variant runs.
 // Relaxed loads and stores compile to plain moves; the dispatcher's release
 // store of the bound variant publishes it.
-extern std::atomic<std::uint64_t> nontemporal_threshold;
+COPYLIB_HIDDEN extern std::atomic<std::uint64_t> nontemporal_threshold;

@@ -5,15 +5,16 @@
 #include <atomic>
 #include <cstdint>
 
+#include "copylib/copylib_export.h"
 #include "copylib/nontemporal_threshold.h"
 #include "copylib/offset_handler.h"
 
 // Aligned stores; merges with byte shifts and, for m = 4, 8, 12, element moves.
-extern const OffsetHandlerTable sse2_offset_handlers;
+COPYLIB_HIDDEN extern const OffsetHandlerTable sse2_offset_handlers;
 // Aligned stores; merges with PALIGNR. Entries 1 to 15 need SSSE3.
-extern const OffsetHandlerTable ssse3_offset_handlers;
+COPYLIB_HIDDEN extern const OffsetHandlerTable ssse3_offset_handlers;
 // Non-temporal stores and a closing SFENCE; the merges of sse2_offset_handlers.
-extern const OffsetHandlerTable nontemporal_offset_handlers;
+COPYLIB_HIDDEN extern const OffsetHandlerTable nontemporal_offset_handlers;
 
 // Entry 0 of both ordinary tables: source and destination are both aligned.
 void *copy_aligned_blocks(const OffsetHandler &state);

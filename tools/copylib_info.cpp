@@ -2,6 +2,7 @@
 //
 // Output: one fact per line, "key: value", keys in this order, no other text:
 //
+//   version: <the project's version, e.g. 1.0.0>
 //   vendor_code: <decimal ProcessorVendor code, 0 to 5>
 //   vendor_name: <other | Intel | AMD | VIA/Centaur | Cyrix | NexGen>
 //   family: 0x<hex, lower case>
@@ -27,6 +28,8 @@
 #include "copylib/variant_names.h"
 
 namespace {
+
+void print_version() { std::printf("version: %s\n", COPY_BENCH_VERSION); }
 
 const char *vendor_name(ProcessorVendor vendor)
 {
@@ -78,6 +81,7 @@ void print_bound_variant()
 
 int main()
 {
+    print_version();
     print_identity();
     print_capabilities();
     print_caches();

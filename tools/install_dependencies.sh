@@ -5,6 +5,7 @@
 #   emulated qemu-user, to run the programs on other processor models
 #   windows  the MinGW-w64 cross-compiler and Wine
 #   plot     gnuplot, for the sweep chart
+#   packaging pkg-config and dpkg-dev, for the install and Debian package tests
 set -euo pipefail
 
 declare -A groups=(
@@ -12,6 +13,7 @@ declare -A groups=(
     [emulated]="qemu-user"
     [windows]="g++-mingw-w64-x86-64 wine64"
     [plot]="gnuplot-nox"
+    [packaging]="pkg-config dpkg-dev"
 )
 
 wanted=${groups[build]}

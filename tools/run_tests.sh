@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build (with the programs
 # also run on emulated older processors under qemu, and the Windows
-# executables under Wine), then the unit and program tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# executables under Wine, and a second build with a shared copylib), then the
+# unit and program tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install_dependencies.sh emulated windows
+tools/install_dependencies.sh emulated windows packaging
 
 jobs=$(nproc)
 tools/build_windows.sh build-windows

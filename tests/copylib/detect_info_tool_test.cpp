@@ -49,6 +49,7 @@ TEST(CopylibInfoTool, PrintsTheLibrarysFactsOnePerLine)
     processor_identity(&vendor, &family, &model);
     const char *names[] = {"other", "Intel", "AMD", "VIA/Centaur", "Cyrix", "NexGen"};
     const std::vector<std::pair<std::string, std::string>> expected{
+        {"version", COPY_BENCH_VERSION},
         {"vendor_code", std::to_string(vendor)},
         {"vendor_name", names[vendor <= 5 ? vendor : 0]},
         {"family", hex(family)},

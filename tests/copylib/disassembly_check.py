@@ -129,10 +129,14 @@ def parse_disassembly(text: str) -> list[Routine]:
                 Instruction(int(instruction.group(1), 16), mnemonic, operands, tuple(prefixes)))
     # A transfer without a relocation whose address lies outside the routine
     # (in a linked binary, a call of another routine) is named by its
-    # annotation.
+    # annotation, and so is a RIP-relative operand without one (in a shared
+    # library, the variable it reads).
     for routine in routines:
         addresses = {instruction.address for instruction in routine.instructions}
         for instruction in routine.instructions:
+            if instruction.symbol is None and "(%rip)" in instruction.operands:
+                if annotation := ANNOTATION.search(instruction.operands):
+                    instruction.symbol = annotation.group(1)
             if instruction.symbol is None and is_transfer(instruction):
                 address = re.match(r"([0-9a-f]+)\b", instruction.operands)
                 if address is None or int(address.group(1), 16) not in addresses:
