@@ -1,0 +1,45 @@
+#include "tools/tune/copy_pool.h"
+
+#include <cstring>
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::uint64_t page_bytes = 4096;
+
+} // namespace
+
+std::uint64_t slot_bytes(std::uint64_t size) { return (size + page_bytes - 1) / page_bytes * page_bytes; }
+
+std::uint64_t slots_per_member(std::uint64_t size, unsigned members, std::uint64_t evict_bytes)
+{
+    const std::uint64_t walked_by_each = (evict_bytes + members - 1) / members;
+    std::uint64_t slots = (walked_by_each + slot_bytes(size) - 1) / slot_bytes(size);
+    slots += slots % 2;
+    return slots < 2 ? 2 : slots;
+}
+
+std::uint64_t pool_bytes_needed(std::uint64_t size, unsigned members, std::uint64_t evict_bytes)
+{
+    return members * slots_per_member(size, members, evict_bytes) * slot_bytes(size);
+}
+
+CopyPool::CopyPool(std::uint64_t bytes, CopyTeam &team)
+{
+    void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return;
+    data_ = static_cast<unsigned char *>(mapped);
+    bytes_ = bytes;
+    const unsigned members = team.size();
+    const std::uint64_t share = bytes / page_bytes / members * page_bytes;
+    team.run(members, [&](unsigned member) {
+        const std::uint64_t begin = member * share;
+        const std::uint64_t end = member + 1 == members ? bytes : begin + share;
+        std::memset(data_ + begin, 0x5a, end - begin);
+    });
+}
+
+CopyPool::~CopyPool()
+{
+    if (data_ != nullptr) munmap(data_, bytes_);
+}

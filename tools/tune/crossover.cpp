@@ -1,0 +1,96 @@
+#include "tools/tune/crossover.h"
+
+#include <algorithm>
+
+#include "tools/tune/sample_statistics.h"
+
+double run_noise(const std::vector<std::vector<SizeSamples>> &sweeps)
+{
+    std::vector<double> noises;
+    for (const auto &sweep : sweeps) {
+        for (const SizeSamples &samples : sweep) {
+            noises.push_back(summarise_samples(samples.first).noise);
+            noises.push_back(summarise_samples(samples.second).noise);
+        }
+    }
+    return median_of(std::move(noises));
+}
+
+namespace {
+
+Leader leader_of(double first, double second, double margin)
+{
+    if (first <= 0 || second <= 0) return Leader::tie;
+    if (second > first * (1 + margin)) return Leader::second;
+    if (first > second * (1 + margin)) return Leader::first;
+    return Leader::tie;
+}
+
+} // namespace
+
+std::vector<SizeVerdict> judge_sizes(const std::vector<SizeSamples> &sweep, double noise)
+{
+    std::vector<SizeVerdict> verdicts;
+    for (const SizeSamples &samples : sweep) {
+        const SampleSummary first = summarise_samples(samples.first);
+        const SampleSummary second = summarise_samples(samples.second);
+        const double margin = std::max(2 * std::max({first.noise, second.noise, noise}), minimum_margin);
+        verdicts.push_back(
+            {samples.size, first.median, second.median, margin, leader_of(first.median, second.median, margin)});
+    }
+    return verdicts;
+}
+
+Crossover find_crossover(const std::vector<SizeVerdict> &verdicts)
+{
+    if (verdicts.empty()) return {{}, "nothing was measured"};
+    // The final run of sizes where `second` leads.
+    std::size_t start = verdicts.size();
+    while (start > 0 && verdicts[start - 1].leader == Leader::second) --start;
+    if (start == verdicts.size()) {
+        return {{},
+                verdicts.back().leader == Leader::tie ? "the two are within the noise at the largest size"
+                                                      : "non-temporal stores are slower at the largest size"};
+    }
+    // Below it, back to the last size where `first` clearly leads: only ties
+    // make a clean transition; a lead of `second` there means the curves
+    // crossed back.
+    for (std::size_t i = start; i > 0 && verdicts[i - 1].leader != Leader::first; --i) {
+        if (verdicts[i - 1].leader == Leader::second)
+            return {{}, "the curves cross back and forth within the noise"};
+    }
+    return {verdicts[start].size, ""};
+}
+
+std::vector<SizeRange> leading_ranges(const std::vector<SizeVerdict> &verdicts)
+{
+    std::vector<SizeRange> ranges;
+    bool in_range = false;
+    for (const SizeVerdict &verdict : verdicts) {
+        if (verdict.leader != Leader::second) {
+            in_range = false;
+        } else if (in_range) {
+            ranges.back().to = verdict.size;
+        } else {
+            ranges.push_back({verdict.size, verdict.size});
+            in_range = true;
+        }
+    }
+    return ranges;
+}
+
+ThresholdRecommendation recommend_threshold(const std::vector<std::uint64_t> &sizes,
+                                            const std::vector<ModeCrossover> &modes)
+{
+    std::uint64_t crossover = 0;
+    for (const ModeCrossover &mode : modes) {
+        if (!mode.crossover.from) return {{}, std::string(mode.mode) + ": " + mode.crossover.unclear_because};
+        crossover = std::max(crossover, *mode.crossover.from);
+    }
+    if (modes.empty()) return {{}, "nothing was measured"};
+    std::uint64_t below = crossover / 2;
+    for (std::uint64_t size : sizes) {
+        if (size < crossover) below = std::max(below, size);
+    }
+    return {below, ""};
+}

@@ -1,0 +1,80 @@
+// Where one copy strategy overtakes another, decided from measurements alone:
+// no timing happens here, so every rule can be tried on tables made up by
+// hand.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Two strategies' rates (bytes per tick, one per repetition) at one size.
+struct SizeSamples {
+    std::uint64_t size;
+    std::vector<double> first;
+    std::vector<double> second;
+};
+
+enum class Leader { first, second, tie };
+
+struct SizeVerdict {
+    std::uint64_t size;
+    double first_median;
+    double second_median;
+    // The relative difference the medians must exceed for a leader.
+    double margin;
+    Leader leader;
+};
+
+// The smallest margin ever used: differences under half a percent are never
+// called, however quiet the run.
+inline constexpr double minimum_margin = 0.005;
+
+// The run's own noise: the median, over every strategy at every size, of the
+// relative median absolute deviation of its repetitions.
+double run_noise(const std::vector<std::vector<SizeSamples>> &sweeps);
+
+// Per size, in the order given (ascending sizes): a strategy leads when its
+// median exceeds the other's by more than twice the larger of the two
+// strategies' noise at that size and the run's noise (and by at least
+// minimum_margin).
+std::vector<SizeVerdict> judge_sizes(const std::vector<SizeSamples> &sweep, double noise);
+
+struct Crossover {
+    // The smallest size from which `second` leads at every larger size
+    // measured; empty when there is none or the answer is unclear.
+    std::optional<std::uint64_t> from;
+    // Why `from` is empty; "" when it is set.
+    std::string unclear_because;
+};
+
+// Unclear: `second` led somewhere below `from` and then fell back to a tie
+// or behind, so the curves cross back and forth and a rerun could move the
+// answer.
+Crossover find_crossover(const std::vector<SizeVerdict> &verdicts);
+
+struct SizeRange {
+    std::uint64_t from;
+    std::uint64_t to;
+};
+
+// The runs of consecutive sizes where `second` leads.
+std::vector<SizeRange> leading_ranges(const std::vector<SizeVerdict> &verdicts);
+
+struct ThresholdRecommendation {
+    std::optional<std::uint64_t> threshold;
+    std::string unclear_because;
+};
+
+// One threshold for every mode (one thread, all processors): non-temporal
+// stores must pay in each from the same size on. The library streams a block
+// whose bulk EXCEEDS the threshold, so the value is the measured size just
+// below the largest crossover (half the crossover at the bottom of the grid):
+// every block from the crossover up is streamed, at any alignment.
+struct ModeCrossover {
+    const char *mode; // "single thread", "all processors"
+    Crossover crossover;
+};
+
+ThresholdRecommendation recommend_threshold(const std::vector<std::uint64_t> &sizes,
+                                            const std::vector<ModeCrossover> &modes);
