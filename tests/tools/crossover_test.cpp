@@ -55,13 +55,13 @@ struct CrossoverCase {
 };
 
 const CrossoverCase crossover_cases[] = {
-    {"CleanCrossover", {{50, 20}, {40, 25}, {20, 20.1}, {10, 14}, {8, 12}, {7, 10}}, 8 * MiB, ""},
+    {"CleanCrossover", {{50, 20}, {40, 25}, {20, 20.04}, {10, 14}, {8, 12}, {7, 10}}, 8 * MiB, ""},
     {"CrossoverAtTheFirstSize", {{10, 14}, {8, 12}}, MiB, ""},
     {"NeverCrosses", {{50, 20}, {40, 25}, {20, 15}, {10, 8}}, std::nullopt,
      "non-temporal stores are slower at the largest size"},
     {"TiedAtTheLargestSize", {{50, 20}, {10, 14}, {8, 8.02}}, std::nullopt,
      "the two are within the noise at the largest size"},
-    {"CrossesBackWithinTheNoise", {{50, 20}, {10, 12}, {10, 10.05}, {8, 10}, {7, 10}}, std::nullopt,
+    {"CrossesBackWithinTheNoise", {{50, 20}, {10, 12}, {10, 10.02}, {8, 10}, {7, 10}}, std::nullopt,
      "the curves cross back and forth within the noise"},
     // Non-temporal stores lose clearly again after an early lead: that is a
     // measured shape, not noise, and the final crossover stands.
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, CrossoverTest, ::testing::ValuesIn(crossover_ca
 
 TEST(Crossover, OneWildRepetitionDoesNotMoveTheAnswer)
 {
-    std::vector<SizeSamples> table = sweep({{50, 20}, {40, 25}, {20, 20.1}, {10, 14}, {8, 12}, {7, 10}});
+    std::vector<SizeSamples> table = sweep({{50, 20}, {40, 25}, {20, 20.04}, {10, 14}, {8, 12}, {7, 10}});
     // A stall in one non-temporal repetition at 16 MiB, and one lucky
     // ordinary repetition at 32 MiB.
     table[4].second[2] = 1.5;
@@ -94,13 +94,23 @@ TEST(Crossover, OneWildRepetitionDoesNotMoveTheAnswer)
 TEST(Crossover, OneNoisySizeInTheLeadMakesTheAnswerUnclear)
 {
     std::vector<SizeSamples> table = sweep({{50, 20}, {10, 14}, {8, 12}, {7, 10}, {7, 10}});
-    // At 8 MiB every repetition strays by about 30%: no lead can be read there.
+    // At 8 MiB the pairs disagree by 30% and more: no lead can be read there.
     table[3].first = {7, 4.9, 9.1, 5, 9};
-    table[3].second = {10, 7, 13, 7.1, 12.9};
+    table[3].second = {10, 5, 13, 9.5, 6};
     const std::vector<SizeVerdict> verdicts = judge_sizes(table, run_noise({table}));
     EXPECT_EQ(verdicts[3].leader, Leader::tie);
     EXPECT_GT(verdicts[3].margin, 0.5);
     EXPECT_EQ(find_crossover(verdicts).from, std::nullopt);
+}
+
+TEST(Crossover, PairsTakenTogetherCancelASlowSpellThatHitBoth)
+{
+    // Every repetition of both strategies is 20% faster or slower than the
+    // last, yet within each pair non-temporal stores lead by 10%.
+    const std::vector<SizeSamples> table{{MiB, {10, 12, 8, 10, 12}, {11, 13.2, 8.8, 11, 13.2}}};
+    const std::vector<SizeVerdict> verdicts = judge_sizes(table, run_noise({table}));
+    EXPECT_NEAR(verdicts[0].ratio, 1.1, 1e-9);
+    EXPECT_EQ(verdicts[0].leader, Leader::second);
 }
 
 TEST(Crossover, MarginIsTwiceTheLargerNoiseAndNeverBelowTheMinimum)

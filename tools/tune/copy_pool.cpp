@@ -28,6 +28,10 @@ CopyPool::CopyPool(std::uint64_t bytes, CopyTeam &team)
 {
     void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return;
+    // Large pages where the system grants them: with small ones a walk over
+    // cold blocks measures the page-table walks (costly in a virtual machine)
+    // more than the stores. Refused, the pool is still usable.
+    madvise(mapped, bytes, MADV_HUGEPAGE);
     data_ = static_cast<unsigned char *>(mapped);
     bytes_ = bytes;
     const unsigned members = team.size();

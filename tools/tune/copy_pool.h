@@ -9,8 +9,8 @@
 
 class CopyPool {
 public:
-    // Maps `bytes` and writes every page, each team member its share, so
-    // that no page fault is timed. bytes() is 0 when the mapping failed.
+    // Maps `bytes` (asking for transparent huge pages) and writes every
+    // page, each team member its share, so that no page fault is timed. bytes() is 0 when the mapping failed.
     CopyPool(std::uint64_t bytes, CopyTeam &team);
     ~CopyPool();
     CopyPool(const CopyPool &) = delete;

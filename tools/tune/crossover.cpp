@@ -2,27 +2,32 @@
 
 #include <algorithm>
 
-#include "tools/tune/sample_statistics.h"
+
+SampleSummary pair_ratios(const SizeSamples &samples)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < samples.first.size() && i < samples.second.size(); ++i) {
+        if (samples.first[i] > 0) ratios.push_back(samples.second[i] / samples.first[i]);
+    }
+    return summarise_samples(std::move(ratios));
+}
 
 double run_noise(const std::vector<std::vector<SizeSamples>> &sweeps)
 {
     std::vector<double> noises;
     for (const auto &sweep : sweeps) {
-        for (const SizeSamples &samples : sweep) {
-            noises.push_back(summarise_samples(samples.first).noise);
-            noises.push_back(summarise_samples(samples.second).noise);
-        }
+        for (const SizeSamples &samples : sweep) noises.push_back(pair_ratios(samples).noise);
     }
     return median_of(std::move(noises));
 }
 
 namespace {
 
-Leader leader_of(double first, double second, double margin)
+Leader leader_of(double ratio, double margin)
 {
-    if (first <= 0 || second <= 0) return Leader::tie;
-    if (second > first * (1 + margin)) return Leader::second;
-    if (first > second * (1 + margin)) return Leader::first;
+    if (ratio <= 0) return Leader::tie;
+    if (ratio > 1 + margin) return Leader::second;
+    if (1 / ratio > 1 + margin) return Leader::first;
     return Leader::tie;
 }
 
@@ -32,11 +37,10 @@ std::vector<SizeVerdict> judge_sizes(const std::vector<SizeSamples> &sweep, doub
 {
     std::vector<SizeVerdict> verdicts;
     for (const SizeSamples &samples : sweep) {
-        const SampleSummary first = summarise_samples(samples.first);
-        const SampleSummary second = summarise_samples(samples.second);
-        const double margin = std::max(2 * std::max({first.noise, second.noise, noise}), minimum_margin);
-        verdicts.push_back(
-            {samples.size, first.median, second.median, margin, leader_of(first.median, second.median, margin)});
+        const SampleSummary ratio = pair_ratios(samples);
+        const double margin = std::max(2 * std::max(ratio.noise, noise), minimum_margin);
+        verdicts.push_back({samples.size, median_of(samples.first), median_of(samples.second), ratio.median, margin,
+                            leader_of(ratio.median, margin)});
     }
     return verdicts;
 }

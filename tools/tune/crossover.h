@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/tune/sample_statistics.h"
+
 // Two strategies' rates (bytes per tick, one per repetition) at one size.
+// Repetition i of both was taken back to back, so the pair met the same
+// conditions on a shared machine: the rules compare pairs, not medians
+// taken apart.
 struct SizeSamples {
     std::uint64_t size;
     std::vector<double> first;
@@ -21,7 +26,9 @@ struct SizeVerdict {
     std::uint64_t size;
     double first_median;
     double second_median;
-    // The relative difference the medians must exceed for a leader.
+    // The median over the repetitions of second / first.
+    double ratio;
+    // The relative difference the ratio must show for a leader.
     double margin;
     Leader leader;
 };
@@ -30,14 +37,17 @@ struct SizeVerdict {
 // called, however quiet the run.
 inline constexpr double minimum_margin = 0.005;
 
-// The run's own noise: the median, over every strategy at every size, of the
-// relative median absolute deviation of its repetitions.
+// A size's noise: the median absolute deviation of its pairs' ratios
+// (second / first), relative to their median.
+SampleSummary pair_ratios(const SizeSamples &samples);
+
+// The run's own noise: the median over every size of every sweep of the
+// size's noise.
 double run_noise(const std::vector<std::vector<SizeSamples>> &sweeps);
 
-// Per size, in the order given (ascending sizes): a strategy leads when its
-// median exceeds the other's by more than twice the larger of the two
-// strategies' noise at that size and the run's noise (and by at least
-// minimum_margin).
+// Per size, in the order given (ascending sizes): a strategy leads when the
+// median ratio favours it by more than twice the larger of the size's noise
+// and the run's noise (and by at least minimum_margin).
 std::vector<SizeVerdict> judge_sizes(const std::vector<SizeSamples> &sweep, double noise);
 
 struct Crossover {
