@@ -55,13 +55,18 @@ struct CrossoverCase {
 };
 
 const CrossoverCase crossover_cases[] = {
-    {"CleanCrossover", {{50, 20}, {40, 25}, {20, 20.04}, {10, 14}, {8, 12}, {7, 10}}, 8 * MiB, ""},
+    {"CleanCrossover", {{50, 20}, {40, 25}, {20, 19.96}, {10, 14}, {8, 12}, {7, 10}}, 8 * MiB, ""},
     {"CrossoverAtTheFirstSize", {{10, 14}, {8, 12}}, MiB, ""},
+    // Ahead but within the noise above the first clear lead: never behind,
+    // so at least as fast there.
+    {"AheadWithinTheNoiseAboveTheLead", {{50, 20}, {10, 14}, {10, 10.03}, {8, 12}}, 2 * MiB, ""},
     {"NeverCrosses", {{50, 20}, {40, 25}, {20, 15}, {10, 8}}, std::nullopt,
      "non-temporal stores are slower at the largest size"},
-    {"TiedAtTheLargestSize", {{50, 20}, {10, 14}, {8, 8.02}}, std::nullopt,
-     "the two are within the noise at the largest size"},
-    {"CrossesBackWithinTheNoise", {{50, 20}, {10, 12}, {10, 10.02}, {8, 10}, {7, 10}}, std::nullopt,
+    {"BehindWithinTheNoiseAtTheLargestSize", {{50, 20}, {10, 14}, {8, 7.98}}, std::nullopt,
+     "non-temporal stores are behind, within the noise, at the largest size"},
+    {"NeverClearlyAhead", {{50, 20}, {10, 10.03}, {8, 8.02}}, std::nullopt,
+     "non-temporal stores never lead by more than the noise"},
+    {"CrossesBackWithinTheNoise", {{50, 20}, {10, 12}, {10, 9.98}, {8, 10}, {7, 10}}, std::nullopt,
      "the curves cross back and forth within the noise"},
     // Non-temporal stores lose clearly again after an early lead: that is a
     // measured shape, not noise, and the final crossover stands.
@@ -82,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, CrossoverTest, ::testing::ValuesIn(crossover_ca
 
 TEST(Crossover, OneWildRepetitionDoesNotMoveTheAnswer)
 {
-    std::vector<SizeSamples> table = sweep({{50, 20}, {40, 25}, {20, 20.04}, {10, 14}, {8, 12}, {7, 10}});
+    std::vector<SizeSamples> table = sweep({{50, 20}, {40, 25}, {20, 19.96}, {10, 14}, {8, 12}, {7, 10}});
     // A stall in one non-temporal repetition at 16 MiB, and one lucky
     // ordinary repetition at 32 MiB.
     table[4].second[2] = 1.5;
@@ -91,12 +96,13 @@ TEST(Crossover, OneWildRepetitionDoesNotMoveTheAnswer)
     EXPECT_EQ(found.from, 8 * MiB);
 }
 
-TEST(Crossover, OneNoisySizeInTheLeadMakesTheAnswerUnclear)
+TEST(Crossover, OneNoisySizeBehindInTheLeadMakesTheAnswerUnclear)
 {
     std::vector<SizeSamples> table = sweep({{50, 20}, {10, 14}, {8, 12}, {7, 10}, {7, 10}});
-    // At 8 MiB the pairs disagree by 30% and more: no lead can be read there.
+    // At 8 MiB the pairs disagree by 30% and more, around a median that
+    // puts non-temporal stores behind: no lead can be read there.
     table[3].first = {7, 4.9, 9.1, 5, 9};
-    table[3].second = {10, 5, 13, 9.5, 6};
+    table[3].second = {6.8, 4.8, 13, 9.5, 6};
     const std::vector<SizeVerdict> verdicts = judge_sizes(table, run_noise({table}));
     EXPECT_EQ(verdicts[3].leader, Leader::tie);
     EXPECT_GT(verdicts[3].margin, 0.5);

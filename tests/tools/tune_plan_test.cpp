@@ -22,7 +22,6 @@ TEST(TunePlan, SizesRunFrom256KiBToFourTimesTheOutermostCache)
     EXPECT_EQ(plan.threshold_sizes.size(), 14u);
     EXPECT_EQ(plan.size_goal, 2032 * MiB);
     EXPECT_FALSE(plan.capped_by_memory);
-    EXPECT_EQ(plan.evict_bytes, 1016 * MiB);
     // Two members, each with a source and a destination of 2 GiB.
     EXPECT_EQ(plan.pool_bytes, 8 * GiB);
     EXPECT_EQ(plan.string_move_sizes.front(), 4 * KiB);
@@ -44,7 +43,7 @@ TEST(TunePlan, MaxSizeLimitsTheSizesButNotThePool)
     EXPECT_TRUE(plan.limited_by_request);
     EXPECT_EQ(plan.threshold_sizes.back(), MiB);
     EXPECT_EQ(plan.string_move_sizes.back(), MiB);
-    EXPECT_GE(plan.pool_bytes, plan.evict_bytes);
+    EXPECT_EQ(plan.pool_bytes, 2 * 4 * MiB); // two members, two pairs of 1 MiB
 }
 
 TEST(TunePlan, UnknownCacheAssumesThirtyTwoMebibytes)
@@ -67,13 +66,13 @@ TEST(TunePlan, EffortTradesRepetitionsForTime)
     EXPECT_EQ(normal.copies_per_repetition(MiB), 64u);
 }
 
-TEST(CopyPool, EveryMemberWalksItsShareOfTheEvictionFootprint)
+TEST(CopyPool, EachMemberWalksTwoPairsBelowTheOutermostCacheAndOneFromIt)
 {
     EXPECT_EQ(slot_bytes(4097), 8192u);
-    EXPECT_EQ(slots_per_member(MiB, 2, 64 * MiB), 32u);
-    EXPECT_EQ(slots_per_member(3 * MiB, 1, 64 * MiB), 22u); // 21.3 rounded up to an even count
-    EXPECT_EQ(slots_per_member(GiB, 2, 64 * MiB), 2u);
-    EXPECT_EQ(pool_bytes_needed(GiB, 2, 64 * MiB), 4 * GiB);
+    EXPECT_EQ(slots_per_member(MiB, 32 * MiB), 4u);
+    EXPECT_EQ(slots_per_member(32 * MiB, 32 * MiB), 2u);
+    EXPECT_EQ(pool_bytes_needed(MiB + 1, 2, 32 * MiB), 2 * 4 * (MiB + 4 * KiB));
+    EXPECT_EQ(pool_bytes_needed(GiB, 2, 32 * MiB), 4 * GiB);
 }
 
 TEST(SizeText, SpellsSizesWithTheLibrarysSuffixes)

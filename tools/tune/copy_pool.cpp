@@ -11,17 +11,14 @@ constexpr std::uint64_t page_bytes = 4096;
 
 std::uint64_t slot_bytes(std::uint64_t size) { return (size + page_bytes - 1) / page_bytes * page_bytes; }
 
-std::uint64_t slots_per_member(std::uint64_t size, unsigned members, std::uint64_t evict_bytes)
+std::uint64_t slots_per_member(std::uint64_t size, std::uint64_t outermost_cache)
 {
-    const std::uint64_t walked_by_each = (evict_bytes + members - 1) / members;
-    std::uint64_t slots = (walked_by_each + slot_bytes(size) - 1) / slot_bytes(size);
-    slots += slots % 2;
-    return slots < 2 ? 2 : slots;
+    return size < outermost_cache ? 4 : 2;
 }
 
-std::uint64_t pool_bytes_needed(std::uint64_t size, unsigned members, std::uint64_t evict_bytes)
+std::uint64_t pool_bytes_needed(std::uint64_t size, unsigned members, std::uint64_t outermost_cache)
 {
-    return members * slots_per_member(size, members, evict_bytes) * slot_bytes(size);
+    return members * slots_per_member(size, outermost_cache) * slot_bytes(size);
 }
 
 CopyPool::CopyPool(std::uint64_t bytes, CopyTeam &team)

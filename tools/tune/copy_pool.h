@@ -1,6 +1,5 @@
-// One large allocation that the copies walk, so that each copy meets blocks
-// that the copies before it have pushed out of the caches, as a real large
-// copy meets its data.
+// One large allocation that the copies walk, so that a copy never meets the
+// blocks the copy before it has just written.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +42,15 @@ private:
     std::uint64_t next_ = 0;
 };
 
-// Slots each of `members` needs for blocks of `size` so that together they
-// walk at least `evict_bytes`: even, at least 2.
-std::uint64_t slots_per_member(std::uint64_t size, unsigned members, std::uint64_t evict_bytes);
+// Blocks in each member's walk: four (two pairs), so that no copy meets the
+// blocks the one before it left in the caches; they come from the outer
+// cache while the walk fits there and from memory beyond, as a real large
+// copy meets its data. Two (one pair) from the size of the outermost cache
+// CPUID reports on: the pair alone is then twice that cache.
+std::uint64_t slots_per_member(std::uint64_t size, std::uint64_t outermost_cache);
 
 // A block's slot: the size rounded up to whole pages.
 std::uint64_t slot_bytes(std::uint64_t size);
 
 // The pool that blocks of `size` need with `members` copying at once.
-std::uint64_t pool_bytes_needed(std::uint64_t size, unsigned members, std::uint64_t evict_bytes);
+std::uint64_t pool_bytes_needed(std::uint64_t size, unsigned members, std::uint64_t outermost_cache);

@@ -45,25 +45,40 @@ std::vector<SizeVerdict> judge_sizes(const std::vector<SizeSamples> &sweep, doub
     return verdicts;
 }
 
+namespace {
+
+// At least as fast: ahead by more than the margin, or within it without
+// being behind at all.
+bool second_at_least_as_fast(const SizeVerdict &verdict)
+{
+    return verdict.leader == Leader::second || (verdict.leader == Leader::tie && verdict.ratio >= 1);
+}
+
+} // namespace
+
 Crossover find_crossover(const std::vector<SizeVerdict> &verdicts)
 {
     if (verdicts.empty()) return {{}, "nothing was measured"};
-    // The final run of sizes where `second` leads.
+    // The final run of sizes where `second` is at least as fast ...
     std::size_t start = verdicts.size();
-    while (start > 0 && verdicts[start - 1].leader == Leader::second) --start;
+    while (start > 0 && second_at_least_as_fast(verdicts[start - 1])) --start;
     if (start == verdicts.size()) {
         return {{},
-                verdicts.back().leader == Leader::tie ? "the two are within the noise at the largest size"
-                                                      : "non-temporal stores are slower at the largest size"};
+                verdicts.back().leader == Leader::first
+                    ? "non-temporal stores are slower at the largest size"
+                    : "non-temporal stores are behind, within the noise, at the largest size"};
     }
-    // Below it, back to the last size where `first` clearly leads: only ties
-    // make a clean transition; a lead of `second` there means the curves
-    // crossed back.
-    for (std::size_t i = start; i > 0 && verdicts[i - 1].leader != Leader::first; --i) {
+    // ... from its first clear lead on.
+    std::size_t from = start;
+    while (from < verdicts.size() && verdicts[from].leader != Leader::second) ++from;
+    if (from == verdicts.size()) return {{}, "non-temporal stores never lead by more than the noise"};
+    // Below it, back to the last size where `first` clearly leads: a lead of
+    // `second` there means the curves crossed back within the noise.
+    for (std::size_t i = from; i > 0 && verdicts[i - 1].leader != Leader::first; --i) {
         if (verdicts[i - 1].leader == Leader::second)
             return {{}, "the curves cross back and forth within the noise"};
     }
-    return {verdicts[start].size, ""};
+    return {verdicts[from].size, ""};
 }
 
 std::vector<SizeRange> leading_ranges(const std::vector<SizeVerdict> &verdicts)

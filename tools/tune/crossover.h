@@ -51,16 +51,18 @@ double run_noise(const std::vector<std::vector<SizeSamples>> &sweeps);
 std::vector<SizeVerdict> judge_sizes(const std::vector<SizeSamples> &sweep, double noise);
 
 struct Crossover {
-    // The smallest size from which `second` leads at every larger size
-    // measured; empty when there is none or the answer is unclear.
+    // The smallest size where `second` leads, from which it is at least as
+    // fast at every larger size measured: leading by more than the margin,
+    // or within it but not behind (median ratio at least 1). Empty when
+    // there is none or the answer is unclear.
     std::optional<std::uint64_t> from;
     // Why `from` is empty; "" when it is set.
     std::string unclear_because;
 };
 
-// Unclear: `second` led somewhere below `from` and then fell back to a tie
-// or behind, so the curves cross back and forth and a rerun could move the
-// answer.
+// Unclear: `second` led somewhere below `from` and then fell behind within
+// the noise, so the curves cross back and forth and a rerun could move the
+// answer. A clear lead of `first` in between is a measured shape, not noise.
 Crossover find_crossover(const std::vector<SizeVerdict> &verdicts);
 
 struct SizeRange {

@@ -60,7 +60,7 @@ TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint
 
     const std::uint64_t outermost = machine.outermost_cache != 0 ? machine.outermost_cache : assumed_outermost_cache;
     plan.size_goal = 4 * outermost;
-    plan.evict_bytes = 2 * outermost;
+    plan.outermost_cache = outermost;
     std::uint64_t top = 256 * KiB;
     while (top < plan.size_goal) top *= 2;
     if (max_size != 0 && max_size < top) {
@@ -69,13 +69,13 @@ TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint
     }
     const std::uint64_t budget = machine.available_memory / 2;
     while (machine.available_memory != 0 && top > 256 * KiB &&
-           pool_bytes_needed(top, plan.processors, plan.evict_bytes) > budget) {
+           pool_bytes_needed(top, plan.processors, plan.outermost_cache) > budget) {
         top /= 2;
         plan.capped_by_memory = true;
     }
     plan.threshold_sizes = powers_of_two(256 * KiB, top);
     plan.string_move_sizes = powers_of_two(4 * KiB, std::min(top, 16 * MiB));
     for (std::uint64_t size : plan.threshold_sizes)
-        plan.pool_bytes = std::max(plan.pool_bytes, pool_bytes_needed(size, plan.processors, plan.evict_bytes));
+        plan.pool_bytes = std::max(plan.pool_bytes, pool_bytes_needed(size, plan.processors, plan.outermost_cache));
     return plan;
 }

@@ -23,7 +23,7 @@ struct TunePlan {
     std::uint64_t size_goal;    // four times the outermost cache
     bool capped_by_memory;      // the sizes stop short of size_goal for lack of memory
     bool limited_by_request;    // --max-size stopped them
-    std::uint64_t evict_bytes;  // what the copies walk before they meet a block again
+    std::uint64_t outermost_cache; // as CPUID reports it, or an assumed 32 MiB
     std::uint64_t pool_bytes;   // the allocation, enough for every size and member
     unsigned processors;
     std::uint64_t bytes_per_repetition;

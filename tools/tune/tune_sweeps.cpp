@@ -26,7 +26,7 @@ double time_walks(CopyTeam &team, std::vector<BlockWalk> &walks, std::uint64_t s
 
 std::vector<BlockWalk> walks_for(const TunePlan &plan, const CopyPool &pool, std::uint64_t size, unsigned members)
 {
-    const std::uint64_t slots = slots_per_member(size, members, plan.evict_bytes);
+    const std::uint64_t slots = slots_per_member(size, plan.outermost_cache);
     std::vector<BlockWalk> walks;
     for (unsigned member = 0; member < members; ++member)
         walks.emplace_back(pool.data() + member * slots * slot_bytes(size), slot_bytes(size), slots);
