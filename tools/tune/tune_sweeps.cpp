@@ -39,6 +39,11 @@ SizeSamples measure_store_kinds_at(const TunePlan &plan, CopyTeam &team, const C
     std::vector<BlockWalk> walks = walks_for(plan, pool, size, members);
     const std::uint64_t copies = plan.copies_per_repetition(size);
     SizeSamples samples{size, {}, {}};
+    // One untimed round over every block first: pages the system has set
+    // aside since the pool was written (in a virtual machine, the host may)
+    // come back before the timing, not during it.
+    set_nontemporal_threshold(never);
+    time_walks(team, walks, size, slots_per_member(size, plan.outermost_cache) / 2, fast_copy);
     const int repetitions = plan.repetitions(size);
     for (int repetition = 0; repetition < repetitions; ++repetition) {
         // Taking turns at going first spreads any drift over both kinds.
