@@ -52,7 +52,9 @@ COPYLIB_API int32_t store256_rating(void);
 COPYLIB_API uint64_t data_cache_size(uint32_t level);
 
 /* Blocks whose bulk exceeds this many bytes are written with non-temporal
- * stores. The default is half the outermost data cache, or 4 MiB. */
+ * stores. The default is half the outermost data cache, or 4 MiB; a valid
+ * COPYLIB_NONTEMPORAL_THRESHOLD in the environment (a byte count with an
+ * optional K, M or G suffix, read once) replaces it. */
 COPYLIB_API uint64_t get_nontemporal_threshold(void);
 
 /* Sets the threshold (0 restores the default) and returns the one in force. */

@@ -1,19 +1,17 @@
 // The non-temporal threshold: by default half the outermost data cache, with
-// 4 MiB when no cache size is known.
+// 4 MiB when no cache size is known, unless the environment sets it.
 #include "copylib/nontemporal_threshold.h"
 
 #include "copylib/copylib.h"
+#include "copylib/nontemporal_threshold_default.h"
 
 constinit std::atomic<std::uint64_t> nontemporal_threshold{0};
 
 namespace {
 
-constexpr std::uint64_t fallback_threshold = 4194304;
-
 std::uint64_t default_threshold()
 {
-    const std::uint64_t half = data_cache_size(0) >> 1;
-    return half != 0 ? half : fallback_threshold;
+    return nontemporal_threshold_default().bytes;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "copylib/data_cache_info.h"
 #include "copylib/fast_copy_target.h"
 #include "copylib/nontemporal_threshold.h"
+#include "copylib/nontemporal_threshold_environment.h"
 #include "copylib/processor_level_cache.h"
 
 namespace {
@@ -20,5 +21,6 @@ void reset_copylib_state()
     instruction_set_level_cache.store(level_not_computed, std::memory_order_relaxed);
     reset_data_cache_info();
     nontemporal_threshold.store(0, std::memory_order_relaxed);
+    environment_threshold_record.state.store(environment_not_read, std::memory_order_relaxed);
     fast_copy_target.store(fast_copy_dispatch, std::memory_order_relaxed);
 }

@@ -16,6 +16,9 @@
 //   data_cache_size_4: <bytes>
 //   nontemporal_threshold: <bytes, decimal: the default in force>
 //   variant: <the copy variant fast_copy binds here, e.g. copy_avx512bw>
+//   nontemporal_threshold_source: <cpuid | fallback | environment>
+//   nontemporal_threshold_rejected: <why COPYLIB_NONTEMPORAL_THRESHOLD was
+//       ignored; only when it is set and invalid>
 //
 // Keys are lower case with underscores and never contain ": ", so a script
 // splits each line at the first ": ". Later keys may be added at the end.
@@ -25,6 +28,8 @@
 #include <cstdio>
 
 #include "copylib/copylib.h"
+#include "copylib/nontemporal_threshold_default.h"
+#include "copylib/nontemporal_threshold_environment.h"
 #include "copylib/variant_names.h"
 
 namespace {
@@ -77,6 +82,17 @@ void print_bound_variant()
     std::printf("variant: %s\n", copy_routine_name(get_fast_copy_target()));
 }
 
+// Where the default threshold came from, as the library itself decided it.
+void print_threshold_source()
+{
+    std::printf("nontemporal_threshold_source: %s\n",
+                nontemporal_threshold_source_name(nontemporal_threshold_default().source));
+    const EnvironmentThreshold environment = environment_threshold();
+    if (environment.present && environment.text.verdict != ThresholdTextVerdict::accepted)
+        std::printf("nontemporal_threshold_rejected: %s %s\n", nontemporal_threshold_variable,
+                    threshold_text_verdict_phrase(environment.text.verdict));
+}
+
 } // namespace
 
 int main()
@@ -86,5 +102,6 @@ int main()
     print_capabilities();
     print_caches();
     print_bound_variant();
+    print_threshold_source();
     return 0;
 }

@@ -5,12 +5,16 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
+#include "copylib/nontemporal_threshold_default.h"
+#include "copylib/nontemporal_threshold_environment.h"
 #include "copylib/variant_names.h"
 
 namespace {
@@ -63,10 +67,73 @@ TEST(CopylibInfoTool, PrintsTheLibrarysFactsOnePerLine)
         {"data_cache_size_4", std::to_string(data_cache_size(4))},
         {"nontemporal_threshold", std::to_string(get_nontemporal_threshold())},
         {"variant", copy_routine_name(select_copy_variant())},
+        {"nontemporal_threshold_source", nontemporal_threshold_source_name(nontemporal_threshold_default().source)},
     };
-    const std::vector<std::string> lines = run_tool();
+    std::vector<std::string> lines = run_tool();
+    // Whoever runs the tests may have set the variable; its own tests follow.
+    if (environment_threshold().present && environment_threshold().text.verdict != ThresholdTextVerdict::accepted)
+        lines.pop_back();
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i].first + ": " + expected[i].second);
+}
+
+// The tool run with COPYLIB_NONTEMPORAL_THRESHOLD set for it alone.
+class InfoToolWithVariable : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (saved_) setenv(nontemporal_threshold_variable, saved_->c_str(), 1);
+        else unsetenv(nontemporal_threshold_variable);
+    }
+    std::vector<std::string> run_with(const char *value)
+    {
+        if (const char *present = std::getenv(nontemporal_threshold_variable)) saved_ = present;
+        setenv(nontemporal_threshold_variable, value, 1);
+        return run_tool();
+    }
+    // The last lines, from "nontemporal_threshold: ..." on, without "variant".
+    static std::vector<std::string> threshold_lines(const std::vector<std::string> &lines)
+    {
+        std::vector<std::string> kept;
+        for (const std::string &line : lines)
+            if (line.starts_with("nontemporal_threshold")) kept.push_back(line);
+        return kept;
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST_F(InfoToolWithVariable, ReportsAValidValueAsTheThresholdFromTheEnvironment)
+{
+    EXPECT_EQ(threshold_lines(run_with("24M")),
+              (std::vector<std::string>{"nontemporal_threshold: 25165824", "nontemporal_threshold_source: environment"}));
+}
+
+TEST_F(InfoToolWithVariable, ReportsWhyAnInvalidValueWasIgnored)
+{
+    const std::string library_default = std::to_string(data_cache_size(0) != 0 ? data_cache_size(0) / 2 : 4194304);
+    const std::string source = data_cache_size(0) / 2 != 0 ? "cpuid" : "fallback";
+    const std::pair<const char *, const char *> cases[] = {
+        {"", "is empty"},
+        {"16Q", "has a suffix other than K, M or G"},
+        {"sixteen", "is not a byte count"},
+        {"0", "is 0, which is no threshold (1 streams every large block)"},
+        {"20000000000G", "exceeds 2^64 - 1 bytes"},
+    };
+    for (const auto &[value, reason] : cases) {
+        const std::vector<std::string> lines = run_with(value);
+        EXPECT_EQ(threshold_lines(lines),
+                  (std::vector<std::string>{"nontemporal_threshold: " + library_default,
+                                            "nontemporal_threshold_source: " + source,
+                                            std::string("nontemporal_threshold_rejected: "
+                                                        "COPYLIB_NONTEMPORAL_THRESHOLD ") +
+                                                reason}))
+            << value;
+        // The rejection is the last line; the facts before it are unchanged.
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.back().starts_with("nontemporal_threshold_rejected: ")) << value;
+    }
 }
 
 } // namespace

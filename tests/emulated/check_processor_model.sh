@@ -36,6 +36,15 @@ echo "$info" | sed "s/^/[$model] /"
 grep -qx "instruction_set_level: $level" <<<"$info" || fail "copylib_info does not report level $level"
 grep -qx "variant: $variant" <<<"$info" || fail "copylib_info does not report variant: $variant"
 
+# COPYLIB_NONTEMPORAL_THRESHOLD is read the same way on this processor: a
+# valid value becomes the threshold, an invalid one is reported and ignored.
+info=$(COPYLIB_NONTEMPORAL_THRESHOLD=16M emulate "$COPYLIB_INFO")
+grep -qx "nontemporal_threshold: 16777216" <<<"$info" || fail "copylib_info ignores COPYLIB_NONTEMPORAL_THRESHOLD=16M"
+grep -qx "nontemporal_threshold_source: environment" <<<"$info" || fail "copylib_info: source is not environment"
+info=$(COPYLIB_NONTEMPORAL_THRESHOLD=16Q emulate "$COPYLIB_INFO")
+grep -qx "nontemporal_threshold_rejected: COPYLIB_NONTEMPORAL_THRESHOLD has a suffix other than K, M or G" \
+    <<<"$info" || fail "copylib_info does not report COPYLIB_NONTEMPORAL_THRESHOLD=16Q as rejected"
+
 # Copies through fast_copy on this processor, and the binding they leave.
 EXPECTED_VARIANT=$variant emulate "$FAST_COPY_TEST" --gtest_brief=1 --gtest_filter='FastCopyOnThisProcessor.*' \
     || fail "fast_copy tests failed"
@@ -55,6 +64,8 @@ expect_run() {
 
 expect_run "$COPY_BENCH_DISPATCH" 0 "ByteCount: 100000, Offset=3, Runs=20000" 100000 3
 expect_run "$COPY_BENCH_DISPATCH" 0 "ByteCount: 20000000, Offset=0, Runs=100" 20000000 0
+# Every large block through the variant's non-temporal path.
+COPYLIB_NONTEMPORAL_THRESHOLD=1 expect_run "$COPY_BENCH_DISPATCH" 0 "ByteCount: 100000, Offset=3, Runs=20000" 100000 3
 expect_run "$COPY_BENCH_MOVSB" 0 "ByteCount: 100000, Offset=7, Runs=20000" 100000 7
 if [[ $has_avx -eq 1 ]]; then
     expect_run "$COPY_BENCH_STREAM" 0 "ByteCount: 100000, Offset=32, Runs=20000" 100000 32

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -246,6 +248,22 @@ TEST(WindowsInfoTool, ReportsWhatTheNativeToolReports)
 {
     const std::string output = expect_same_output(COPY_BENCH_INFO_PATH, COPY_BENCH_NATIVE_INFO_PATH);
     EXPECT_NE(output.find("variant: copy_"), std::string::npos) << output;
+}
+
+// COPYLIB_NONTEMPORAL_THRESHOLD reaches the Windows build through Wine's
+// environment and is read as the native build reads it, valid or not.
+TEST(WindowsInfoTool, ReadsTheThresholdVariableAsTheNativeToolDoes)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"24M", "nontemporal_threshold: 25165824\nvariant: "},
+        {"16Q", "nontemporal_threshold_rejected: COPYLIB_NONTEMPORAL_THRESHOLD has a suffix other than K, M or G"},
+    };
+    for (const auto &[value, expected] : cases) {
+        setenv("COPYLIB_NONTEMPORAL_THRESHOLD", value, 1);
+        const std::string output = expect_same_output(COPY_BENCH_INFO_PATH, COPY_BENCH_NATIVE_INFO_PATH);
+        EXPECT_NE(output.find(expected), std::string::npos) << output;
+    }
+    unsetenv("COPYLIB_NONTEMPORAL_THRESHOLD");
 }
 
 // Rates that are infinite or undefined print as the native build prints

@@ -1,0 +1,101 @@
+// copylib_tune run end to end on a few sizes: what it prints, in both forms,
+// and its refusal of an unknown option. No figure is judged here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+const std::vector<std::string> keys{
+    "variant",
+    "outermost_cache",
+    "default_nontemporal_threshold",
+    "nontemporal_threshold_source",
+    "processors",
+    "sizes",
+    "size_cap",
+    "pool_bytes",
+    "repetitions",
+    "measured_noise",
+    "nontemporal_from_single_thread",
+    "nontemporal_from_all_processors",
+    "recommended_nontemporal_threshold",
+    "recommendation_note",
+    "string_move_window",
+    "apply",
+};
+
+// A few sizes only: the run stays within seconds.
+const std::vector<std::string> quick_run{COPYLIB_TUNE_PATH, "--quick", "--max-size=512K"};
+
+// "key": value lines of the one-level object the tool prints.
+std::map<std::string, std::string> json_members(const std::string &text, std::vector<std::string> &order)
+{
+    std::map<std::string, std::string> members;
+    for (const std::string &line : output_lines(text)) {
+        const std::size_t open = line.find('"');
+        const std::size_t close = line.find("\": ");
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::string value = line.substr(close + 3);
+        if (!value.empty() && value.back() == ',') value.pop_back();
+        order.push_back(line.substr(open + 1, close - open - 1));
+        members[order.back()] = value;
+    }
+    return members;
+}
+
+TEST(CopylibTune, JsonHasEveryKeyInOrder)
+{
+    std::vector<std::string> arguments = quick_run;
+    arguments.push_back("--json");
+    const ProgramResult result = run_program(arguments);
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    const std::vector<std::string> lines = output_lines(result.standard_output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "{");
+    EXPECT_EQ(lines.back(), "}");
+    std::vector<std::string> order;
+    const std::map<std::string, std::string> members = json_members(result.standard_output, order);
+    EXPECT_EQ(order, keys);
+    EXPECT_EQ(members.at("sizes"), "\"262144..524288\"");
+    EXPECT_EQ(members.at("size_cap"), "\"requested: sizes stop at 512K\"");
+    EXPECT_NE(members.at("default_nontemporal_threshold"), "null");
+    // Either a number and the line that applies it, or nothing to apply.
+    if (members.at("recommended_nontemporal_threshold") == "null")
+        EXPECT_EQ(members.at("apply"), "\"none\"");
+    else
+        EXPECT_EQ(members.at("apply").rfind("\"export COPYLIB_NONTEMPORAL_THRESHOLD=", 0), 0u);
+    EXPECT_NE(result.standard_error.find("copylib_tune: ["), std::string::npos);
+}
+
+TEST(CopylibTune, PrintsTheTablesThenOneKeyPerLine)
+{
+    const ProgramResult result = run_program(quick_run);
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    const std::vector<std::string> lines = output_lines(result.standard_output);
+    ASSERT_GT(lines.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string &line = lines[lines.size() - keys.size() + i];
+        EXPECT_EQ(line.substr(0, keys[i].size() + 2), keys[i] + ": ") << line;
+    }
+    for (const char *row : {"256K ", "512K ", "4K ", "512K "})
+        EXPECT_NE(result.standard_output.find(std::string("\n") + row), std::string::npos) << row;
+}
+
+TEST(CopylibTune, RefusesAnUnknownOption)
+{
+    for (const char *option : {"--fast", "--max-size=lots", "extra"}) {
+        const ProgramResult result = run_program({COPYLIB_TUNE_PATH, option});
+        EXPECT_EQ(result.exit_status, 2) << option;
+        EXPECT_EQ(result.standard_output, "");
+        EXPECT_EQ(result.standard_error,
+                  "usage: copylib_tune [--quick | --thorough] [--json] [--max-size=BYTES]\n");
+    }
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// The tuning plan: the sizes reach four times the outermost cache unless the
+// memory or a requested limit stops them, and the pool holds every walk.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "tools/tune/copy_pool.h"
+#include "tools/tune/size_text.h"
+#include "tools/tune/tune_plan.h"
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+constexpr std::uint64_t GiB = 1024 * MiB;
+
+TEST(TunePlan, SizesRunFrom256KiBToFourTimesTheOutermostCache)
+{
+    const TunePlan plan = make_tune_plan(TuneEffort::normal, {508 * MiB, 2, 24 * GiB}, 0);
+    EXPECT_EQ(plan.threshold_sizes.front(), 256 * KiB);
+    EXPECT_EQ(plan.threshold_sizes.back(), 2 * GiB);
+    EXPECT_EQ(plan.threshold_sizes.size(), 14u);
+    EXPECT_EQ(plan.size_goal, 2032 * MiB);
+    EXPECT_FALSE(plan.capped_by_memory);
+    // Two members, each with a source and a destination of 2 GiB.
+    EXPECT_EQ(plan.pool_bytes, 8 * GiB);
+    EXPECT_EQ(plan.string_move_sizes.front(), 4 * KiB);
+    EXPECT_EQ(plan.string_move_sizes.back(), 16 * MiB);
+}
+
+TEST(TunePlan, AvailableMemoryCapsTheSizes)
+{
+    // Half of 6 GiB for the pool: two members cannot hold 1 GiB blocks in pairs.
+    const TunePlan plan = make_tune_plan(TuneEffort::normal, {508 * MiB, 2, 6 * GiB}, 0);
+    EXPECT_TRUE(plan.capped_by_memory);
+    EXPECT_EQ(plan.threshold_sizes.back(), GiB / 2);
+    EXPECT_LE(plan.pool_bytes, 3 * GiB);
+}
+
+TEST(TunePlan, MaxSizeLimitsTheSizesButNotThePool)
+{
+    const TunePlan plan = make_tune_plan(TuneEffort::quick, {32 * MiB, 2, 24 * GiB}, MiB);
+    EXPECT_TRUE(plan.limited_by_request);
+    EXPECT_EQ(plan.threshold_sizes.back(), MiB);
+    EXPECT_EQ(plan.string_move_sizes.back(), MiB);
+    EXPECT_EQ(plan.pool_bytes, 2 * 4 * MiB); // two members, two pairs of 1 MiB
+}
+
+TEST(TunePlan, UnknownCacheAssumesThirtyTwoMebibytes)
+{
+    const TunePlan plan = make_tune_plan(TuneEffort::normal, {0, 1, 0}, 0);
+    EXPECT_EQ(plan.threshold_sizes.back(), 128 * MiB);
+    EXPECT_FALSE(plan.capped_by_memory);
+}
+
+TEST(TunePlan, EffortTradesRepetitionsForTime)
+{
+    const TuneMachine machine{64 * MiB, 2, 24 * GiB};
+    const TunePlan quick = make_tune_plan(TuneEffort::quick, machine, 0);
+    const TunePlan normal = make_tune_plan(TuneEffort::normal, machine, 0);
+    const TunePlan thorough = make_tune_plan(TuneEffort::thorough, machine, 0);
+    EXPECT_LT(quick.repetitions(MiB), normal.repetitions(MiB));
+    EXPECT_LT(normal.repetitions(MiB), thorough.repetitions(MiB));
+    EXPECT_LT(normal.repetitions(GiB), normal.repetitions(MiB));
+    EXPECT_EQ(normal.copies_per_repetition(GiB), 1u);
+    EXPECT_EQ(normal.copies_per_repetition(MiB), 64u);
+}
+
+TEST(CopyPool, EachMemberWalksTwoPairsBelowTheOutermostCacheAndOneFromIt)
+{
+    EXPECT_EQ(slot_bytes(4097), 8192u);
+    EXPECT_EQ(slots_per_member(MiB, 32 * MiB), 4u);
+    EXPECT_EQ(slots_per_member(32 * MiB, 32 * MiB), 2u);
+    EXPECT_EQ(pool_bytes_needed(MiB + 1, 2, 32 * MiB), 2 * 4 * (MiB + 4 * KiB));
+    EXPECT_EQ(pool_bytes_needed(GiB, 2, 32 * MiB), 4 * GiB);
+}
+
+TEST(SizeText, SpellsSizesWithTheLibrarysSuffixes)
+{
+    EXPECT_EQ(size_text(256 * KiB), "256K");
+    EXPECT_EQ(size_text(16 * MiB), "16M");
+    EXPECT_EQ(size_text(2 * GiB), "2G");
+    EXPECT_EQ(size_text(1536 * KiB), "1536K");
+    EXPECT_EQ(size_text(1000), "1000");
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#include "tools/tune/tune_plan.h"
+
+#include <algorithm>
+
+#include "tools/tune/copy_pool.h"
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+
+// When CPUID names no cache: a generous guess at a server's last level.
+constexpr std::uint64_t assumed_outermost_cache = 32 * MiB;
+
+struct EffortSettings {
+    std::uint64_t bytes_per_repetition;
+    int small, medium, large;
+};
+
+EffortSettings settings_of(TuneEffort effort)
+{
+    switch (effort) {
+    case TuneEffort::quick: return {16 * MiB, 3, 3, 2};
+    case TuneEffort::thorough: return {128 * MiB, 15, 9, 5};
+    case TuneEffort::normal: break;
+    }
+    return {64 * MiB, 7, 5, 3};
+}
+
+std::vector<std::uint64_t> powers_of_two(std::uint64_t from, std::uint64_t to)
+{
+    std::vector<std::uint64_t> sizes;
+    for (std::uint64_t size = from; size <= to; size *= 2) sizes.push_back(size);
+    return sizes;
+}
+
+} // namespace
+
+int TunePlan::repetitions(std::uint64_t size) const
+{
+    if (size <= 64 * MiB) return repetitions_small;
+    return size <= 512 * MiB ? repetitions_medium : repetitions_large;
+}
+
+std::uint64_t TunePlan::copies_per_repetition(std::uint64_t size) const
+{
+    return std::max<std::uint64_t>(1, bytes_per_repetition / size);
+}
+
+TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint64_t max_size)
+{
+    const EffortSettings settings = settings_of(effort);
+    TunePlan plan{};
+    plan.effort = effort;
+    plan.processors = std::max(1u, machine.processors);
+    plan.bytes_per_repetition = settings.bytes_per_repetition;
+    plan.repetitions_small = settings.small;
+    plan.repetitions_medium = settings.medium;
+    plan.repetitions_large = settings.large;
+
+    const std::uint64_t outermost = machine.outermost_cache != 0 ? machine.outermost_cache : assumed_outermost_cache;
+    plan.size_goal = 4 * outermost;
+    plan.outermost_cache = outermost;
+    std::uint64_t top = 256 * KiB;
+    while (top < plan.size_goal) top *= 2;
+    if (max_size != 0 && max_size < top) {
+        top = std::max(256 * KiB, max_size);
+        plan.limited_by_request = true;
+    }
+    const std::uint64_t budget = machine.available_memory / 2;
+    while (machine.available_memory != 0 && top > 256 * KiB &&
+           pool_bytes_needed(top, plan.processors, plan.outermost_cache) > budget) {
+        top /= 2;
+        plan.capped_by_memory = true;
+    }
+    plan.threshold_sizes = powers_of_two(256 * KiB, top);
+    plan.string_move_sizes = powers_of_two(4 * KiB, std::min(top, 16 * MiB));
+    for (std::uint64_t size : plan.threshold_sizes)
+        plan.pool_bytes = std::max(plan.pool_bytes, pool_bytes_needed(size, plan.processors, plan.outermost_cache));
+    return plan;
+}

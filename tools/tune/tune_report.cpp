@@ -1,0 +1,118 @@
+#include "tools/tune/tune_report.h"
+
+#include <cstdio>
+
+#include "tools/tune/size_text.h"
+
+namespace {
+
+std::string json_string(const std::string &text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string format(const char *pattern, auto... values)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, pattern, values...);
+    return line;
+}
+
+// Table rows end at their last character.
+std::string without_trailing_spaces(std::string line)
+{
+    const std::size_t end = line.find_last_not_of(' ');
+    line.erase(end == std::string::npos ? 0 : end + 1);
+    return line + "\n";
+}
+
+const char *leader_name(Leader leader, const char *first, const char *second)
+{
+    switch (leader) {
+    case Leader::first: return first;
+    case Leader::second: return second;
+    case Leader::tie: break;
+    }
+    return "within noise";
+}
+
+std::string store_kind_cells(const SizeVerdict &verdict)
+{
+    return format("%9.2f %13.2f %6.3f %7.1f%% %-13s", verdict.first_median, verdict.second_median, verdict.ratio,
+                  100 * verdict.margin, leader_name(verdict.leader, "ordinary", "non-temporal"));
+}
+
+} // namespace
+
+TuneFinding bytes_finding(const std::string &key, std::uint64_t bytes)
+{
+    return {key, std::to_string(bytes), std::to_string(bytes)};
+}
+
+TuneFinding optional_bytes_finding(const std::string &key, const std::optional<std::uint64_t> &bytes)
+{
+    return bytes ? bytes_finding(key, *bytes) : TuneFinding{key, "none", "null"};
+}
+
+TuneFinding text_finding(const std::string &key, const std::string &text) { return {key, text, json_string(text)}; }
+
+std::string store_kind_table(const StoreKindTable &table)
+{
+    std::string text = "Stores beyond the caches: bytes per tick, median of the repetitions; ratio: median\n"
+                       "of non-temporal / ordinary over pairs taken back to back; a leader needs a ratio\n"
+                       "beyond 1 by more than the margin (twice the noise).\n";
+    text += format("%-6s %-53s  %s\n", "", "1 thread",
+                   (std::to_string(table.processors) + " threads at once").c_str());
+    const std::string header =
+        format("%9s %13s %6s %8s %-13s", "ordinary", "non-temporal", "ratio", "margin", "leader");
+    text += without_trailing_spaces(format("%-6s %s  %s", "size", header.c_str(), header.c_str()));
+    for (std::size_t i = 0; i < table.single_thread.size(); ++i) {
+        const std::string all =
+            i < table.all_processors.size() ? store_kind_cells(table.all_processors[i]) : std::string();
+        text += without_trailing_spaces(format("%-6s %s  %s", size_text(table.single_thread[i].size).c_str(),
+                                               store_kind_cells(table.single_thread[i]).c_str(), all.c_str()));
+    }
+    return text;
+}
+
+std::string string_move_table(const std::vector<SizeVerdict> &verdicts)
+{
+    std::string text = "String move, 1 thread, the same blocks again and again: bytes per tick, median;\n"
+                       "ratio: rep_movsb / fast_copy.\n";
+    text += format("%-6s %10s %10s %6s %8s %s\n", "size", "fast_copy", "rep_movsb", "ratio", "margin", "leader");
+    for (const SizeVerdict &verdict : verdicts) {
+        text += format("%-6s %10.2f %10.2f %6.3f %7.1f%% %s\n", size_text(verdict.size).c_str(),
+                       verdict.first_median, verdict.second_median, verdict.ratio, 100 * verdict.margin,
+                       leader_name(verdict.leader, "fast_copy", "rep_movsb"));
+    }
+    return text;
+}
+
+std::string findings_as_lines(const std::vector<TuneFinding> &findings)
+{
+    std::string text;
+    for (const TuneFinding &finding : findings) text += finding.key + ": " + finding.text + "\n";
+    return text;
+}
+
+std::string findings_as_json(const std::vector<TuneFinding> &findings)
+{
+    std::string text = "{";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        text += (i == 0 ? "\n  " : ",\n  ") + json_string(findings[i].key) + ": " + findings[i].json;
+    }
+    return text + "\n}\n";
+}

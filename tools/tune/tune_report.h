@@ -1,0 +1,34 @@
+// What copylib_tune prints: the measured tables, then its findings one
+// `key: value` per line, or the same findings as one JSON object.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/tune/crossover.h"
+
+// One finding, spelled for both outputs.
+struct TuneFinding {
+    std::string key;
+    std::string text; // after "key: "
+    std::string json; // a JSON value: number, string or null
+};
+
+TuneFinding bytes_finding(const std::string &key, std::uint64_t bytes);
+// "none" and null when empty.
+TuneFinding optional_bytes_finding(const std::string &key, const std::optional<std::uint64_t> &bytes);
+TuneFinding text_finding(const std::string &key, const std::string &text);
+
+struct StoreKindTable {
+    std::vector<SizeVerdict> single_thread;
+    std::vector<SizeVerdict> all_processors;
+    unsigned processors;
+};
+
+std::string store_kind_table(const StoreKindTable &table);
+std::string string_move_table(const std::vector<SizeVerdict> &verdicts);
+
+std::string findings_as_lines(const std::vector<TuneFinding> &findings);
+std::string findings_as_json(const std::vector<TuneFinding> &findings);
