@@ -30,8 +30,9 @@ processor_identity set_nontemporal_threshold store256_rating unaligned_load_rati
 python3 "$source/tests/copylib/disassembly_check.py" "$library" "$build/kernels/libkernels.a"
 
 # The tests of the copy routines and of the programs, which run
-# copy_bench_dispatch on the shared library.
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" -L 'unit|program' \
+# copy_bench_dispatch on the shared library. Anchored: the labels are
+# matched as a regular expression, and real_programs contains "program".
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" -L '^(unit|program)$' \
     -E '_NOT_BUILT'
 
 rm -rf "$prefix"

@@ -1,0 +1,142 @@
+/* A program making known copies, run under the preload library by the
+ * recorder tests. Every copy goes through a pointer, so the compiler cannot
+ * replace it by inline moves; nothing else in the program calls memcpy.
+ *
+ *   record_fixture threads      4 threads, each the calls of `per_thread`
+ *   record_fixture first-copy   a copy before any library's constructor
+ *   record_fixture fork         3 copies, fork; the child 5, the parent 1 more
+ *   record_fixture exit N       one copy, then exit(N)
+ *   record_fixture _exit N      one copy, then _exit(N)
+ */
+#define _GNU_SOURCE
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern void *__memcpy_chk(void *destination, const void *source, size_t count, size_t destination_size);
+
+static void *(*volatile copy)(void *, const void *, size_t) = memcpy;
+static void *(*volatile copy_to_end)(void *, const void *, size_t) = mempcpy;
+static void *(*volatile checked_copy)(void *, const void *, size_t, size_t) = __memcpy_chk;
+
+enum { thread_count = 4 };
+
+enum Routine { plain, to_end, checked };
+
+static const struct {
+    size_t size;
+    int calls;
+    enum Routine routine;
+} per_thread[] = {
+    {0, 25, plain},       {3, 50, to_end},        {64, 100, checked},       {65536, 50, plain},
+    {65537, 10, plain},   {200000, 10, plain},    {1048576, 5, plain},
+};
+
+static int copied_correctly(const unsigned char *destination, const unsigned char *source, size_t size)
+{
+    return size == 0 || (destination[0] == source[0] && destination[size - 1] == source[size - 1]);
+}
+
+static int one_call(enum Routine routine, unsigned char *destination, const unsigned char *source, size_t size)
+{
+    switch (routine) {
+    case plain:
+        return copy(destination, source, size) == destination;
+    case to_end:
+        return copy_to_end(destination, source, size) == destination + size;
+    case checked:
+        return checked_copy(destination, source, size, size) == destination;
+    }
+    return 0;
+}
+
+static void *make_calls(void *unused)
+{
+    (void)unused;
+    const size_t largest = 1048576;
+    unsigned char *source = malloc(largest);
+    unsigned char *destination = malloc(largest);
+    if (source == NULL || destination == NULL) return (void *)1;
+    for (size_t i = 0; i < largest; ++i) source[i] = (unsigned char)(i * 7 + 1);
+    for (size_t entry = 0; entry < sizeof per_thread / sizeof per_thread[0]; ++entry) {
+        for (int call = 0; call < per_thread[entry].calls; ++call) {
+            const size_t size = per_thread[entry].size;
+            if (!one_call(per_thread[entry].routine, destination, source, size) ||
+                !copied_correctly(destination, source, size)) {
+                return (void *)1;
+            }
+        }
+    }
+    free(source);
+    free(destination);
+    return NULL;
+}
+
+static int run_threads(void)
+{
+    pthread_t threads[thread_count];
+    for (int i = 0; i < thread_count; ++i) {
+        if (pthread_create(&threads[i], NULL, make_calls, NULL) != 0) return 1;
+    }
+    int failures = 0;
+    for (int i = 0; i < thread_count; ++i) {
+        void *result;
+        pthread_join(threads[i], &result);
+        failures += result != NULL;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+/* Runs before the constructors of every library, the preload library's too. */
+static char first_copy[16];
+static void copy_first(int argc, char **argv, char **environment)
+{
+    (void)argc, (void)argv, (void)environment;
+    copy(first_copy, "first copy", 11);
+}
+__attribute__((section(".preinit_array"), used)) static void (*const copy_first_entry)(int, char **, char **) = copy_first;
+
+static void copies_of(size_t size, int calls)
+{
+    char source[32] = "0123456789abcdefghijklmnopqrstu";
+    char destination[32];
+    for (int i = 0; i < calls; ++i) copy(destination, source, size);
+}
+
+static int fork_and_copy(void)
+{
+    copies_of(10, 3);
+    const pid_t child = fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+        copies_of(20, 5);
+        exit(0);
+    }
+    int status;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    copies_of(30, 1);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && strcmp(argv[1], "threads") == 0) return run_threads();
+    if (argc >= 2 && strcmp(argv[1], "first-copy") == 0) {
+        printf("%s\n", first_copy);
+        return 0;
+    }
+    if (argc >= 2 && strcmp(argv[1], "fork") == 0) return fork_and_copy();
+    if (argc >= 3 && strcmp(argv[1], "exit") == 0) {
+        copies_of(8, 1);
+        exit(atoi(argv[2]));
+    }
+    if (argc >= 3 && strcmp(argv[1], "_exit") == 0) {
+        copies_of(8, 1);
+        _exit(atoi(argv[2]));
+    }
+    fprintf(stderr, "usage: record_fixture threads|first-copy|fork|exit N|_exit N\n");
+    return 2;
+}

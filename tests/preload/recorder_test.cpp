@@ -1,0 +1,158 @@
+// The size recorder, seen from outside: the fixture program runs under the
+// preload library and the files it leaves are read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string preload_library = COPYLIB_PRELOAD_PATH;
+const std::string fixture = RECORD_FIXTURE_PATH;
+
+ProgramResult run_fixture(const std::vector<std::string> &environment, const std::vector<std::string> &arguments)
+{
+    std::vector<std::string> command{"/usr/bin/env", "LD_PRELOAD=" + preload_library};
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.push_back(fixture);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_program(command);
+}
+
+std::string read_file(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The distribution line for these sizes and probabilities, zeros between.
+std::string distribution_line(const std::map<std::size_t, std::string> &probabilities)
+{
+    std::string line;
+    const std::size_t end = probabilities.empty() ? 0 : probabilities.rbegin()->first + 1;
+    for (std::size_t size = 0; size < end; ++size) {
+        if (size != 0) line += ',';
+        const auto entry = probabilities.find(size);
+        line += entry == probabilities.end() ? "0" : entry->second;
+    }
+    return line + "\n";
+}
+
+class RecorderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("copylib_record_" + std::to_string(getpid()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // The record files the runs left, by name.
+    std::map<std::string, std::string> records() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto &entry : fs::directory_iterator(folder_)) {
+            files[entry.path().filename().string()] = read_file(entry.path());
+        }
+        return files;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(RecorderTest, KnownCallsFromFourThreadsGiveExactlyTheExpectedFiles)
+{
+    const fs::path path = folder_ / "threads.csv";
+    const ProgramResult result = run_fixture({"COPYLIB_RECORD=" + path.string()}, {"threads"});
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_error, "");
+    // Each thread: 25 x 0 B, 50 x 3 B, 100 x 64 B, 50 x 64 KiB, then 10 x
+    // 65537 B, 10 x 200000 B and 5 x 1 MiB; 1000 calls in all.
+    EXPECT_EQ(read_file(path), distribution_line({{0, "0.1"}, {3, "0.2"}, {64, "0.4"}, {65536, "0.2"}}));
+    EXPECT_EQ(read_file(path.string() + ".large"), "65537,40\n131072,40\n1048576,20\n");
+}
+
+TEST_F(RecorderTest, SummaryLineStatesCallsBytesPercentilesAndShareOfShortCopies)
+{
+    const ProgramResult result = run_fixture({"COPYLIB_RECORD_SUMMARY=1"}, {"threads"});
+    ASSERT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "copylib_preload: 1000 calls, 44726400 bytes, median 64 B, "
+                                     "90th percentile 65536 B, 70.0% at or below 64 B\n");
+    EXPECT_TRUE(records().empty()) << "a summary alone writes no file";
+}
+
+TEST_F(RecorderTest, PercentInPathBecomesTheProcessIdAndAForkedChildRecordsOnlyItsOwnCopies)
+{
+    const ProgramResult result = run_fixture({"COPYLIB_RECORD=" + (folder_ / "copies-%p.csv").string()}, {"fork"});
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    std::vector<std::string> distributions;
+    for (const auto &[name, text] : records()) {
+        ASSERT_TRUE(name.starts_with("copies-")) << name;
+        const std::string pid = name.substr(7, name.find('.') - 7);
+        ASSERT_FALSE(pid.empty());
+        EXPECT_EQ(pid.find_first_not_of("0123456789"), std::string::npos) << name;
+        if (!name.ends_with(".large")) distributions.push_back(text);
+    }
+    // Parent: 3 x 10 B before the fork and 1 x 30 B after; child: 5 x 20 B.
+    EXPECT_EQ(records().size(), 4u);
+    std::vector<std::string> expected{distribution_line({{10, "0.75"}, {30, "0.25"}}), distribution_line({{20, "1"}})};
+    std::sort(distributions.begin(), distributions.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(distributions, expected);
+}
+
+TEST_F(RecorderTest, UnwritablePathIsReportedInOneLineAndTheExitStatusIsKept)
+{
+    const std::string path = (folder_ / "missing-folder" / "copies.csv").string();
+    const ProgramResult result = run_fixture({"COPYLIB_RECORD=" + path}, {"exit", "7"});
+    EXPECT_EQ(result.exit_status, 7);
+    EXPECT_EQ(result.standard_error, "copylib_preload: cannot write the copy-size record " + path +
+                                         ": No such file or directory; no record written\n");
+}
+
+TEST_F(RecorderTest, FifoWithoutReaderIsReportedInsteadOfBlockingTheExit)
+{
+    const fs::path path = folder_ / "fifo";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const ProgramResult result = run_fixture({"COPYLIB_RECORD=" + path.string()}, {"exit", "0"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_NE(result.standard_error.find("cannot write the copy-size record " + path.string()), std::string::npos)
+        << result.standard_error;
+}
+
+TEST_F(RecorderTest, ProcessEndingWithUnderscoreExitWritesNothingAndKeepsItsStatus)
+{
+    const ProgramResult result = run_fixture({"COPYLIB_RECORD=" + (folder_ / "copies.csv").string()}, {"_exit", "3"});
+    EXPECT_EQ(result.exit_status, 3);
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_TRUE(records().empty());
+}
+
+// A copy made before any library's constructor has run, recording on: it
+// must neither recurse nor fail (it cannot be counted yet, the environment
+// is not set up then).
+TEST_F(RecorderTest, CopyBeforeAnyConstructorWorks)
+{
+    const ProgramResult result =
+        run_fixture({"COPYLIB_RECORD=" + (folder_ / "copies.csv").string(), "COPYLIB_RECORD_SUMMARY=1"}, {"first-copy"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_output, "first copy\n");
+}
+
+} // namespace
