@@ -6,6 +6,7 @@
 #include "bench/copy_blocks.h"
 #include "bench/copy_routines.h"
 #include "bench/register_copies.h"
+#include "bench/register_workloads.h"
 #include "bench/suite_context.h"
 #include "copylib/copylib.h"
 
@@ -25,11 +26,13 @@ void bind_fast_copy()
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    const WorkloadOptions workload_options = take_workload_options(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bind_fast_copy();
     const std::vector<CopyRoutine> routines = copy_routines();
     add_suite_context(routines);
     register_copies(routines);
+    if (!register_workloads(routines, workload_options)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     release_blocks();
