@@ -16,6 +16,10 @@ repetitions gives the median of its iteration entries. One table per offset
 pair. With --baseline OLD.json, also each routine's median over its median in
 the older run, size by size. A tick of the time-stamp counter is not a core
 cycle.
+
+A file that holds the workload families (size distributions and fixed sizes
+in cache-state pools) gets their tables too, after these: see
+figures_workloads.py.
 """
 
 from __future__ import annotations
@@ -26,6 +30,8 @@ import statistics
 import sys
 from dataclasses import dataclass
 from pathlib import Path
+
+import figures_workloads
 
 COLUMNS = [("fast_copy", "fast_copy"), ("memcpy", "memcpy"), ("copy_movsb", "movsb"),
            ("load_store_loop_64", "loop64")]
@@ -44,10 +50,13 @@ class Case:
     offsets: tuple[int, int]  # destination, source
 
 
-def parse_run_name(name: str) -> Case:
-    """'fast_copy/size:4096/dst:0/src:33', with or without an aggregate suffix."""
+def parse_run_name(name: str) -> Case | None:
+    """'fast_copy/size:4096/dst:0/src:33', with or without an aggregate suffix;
+    None for the names of other families."""
     routine, *arguments = name.split("/")
-    values = dict(argument.split(":", 1) for argument in arguments)
+    values = dict(argument.split(":", 1) for argument in arguments if ":" in argument)
+    if len(arguments) != 3 or values.keys() != {"size", "dst", "src"}:
+        return None
     return Case(routine, int(values["size"]), (int(values["dst"]), int(values["src"])))
 
 
@@ -59,6 +68,8 @@ def median_rates(document: dict) -> dict[Case, float]:
         if entry.get("error_occurred") or "bytes_per_tick" not in entry:
             continue
         case = parse_run_name(entry.get("run_name", entry["name"]))
+        if case is None:
+            continue
         if entry.get("run_type") == "aggregate":
             if entry.get("aggregate_name") == "median":
                 medians[case] = float(entry["bytes_per_tick"])
@@ -174,8 +185,9 @@ def comparison_report(medians: dict[Case, float], baseline: dict[Case, float]) -
 
 
 def read_medians(path: Path) -> dict[Case, float]:
-    medians = median_rates(json.loads(path.read_text()))
-    if not medians:
+    document = json.loads(path.read_text())
+    medians = median_rates(document)
+    if not medians and not figures_workloads.has_results(document):
         raise ValueError(f"{path}: no copy_suite results with bytes_per_tick")
     return medians
 
@@ -194,6 +206,7 @@ def main(argv: list[str]) -> int:
     print(report(medians), end="")
     if baseline is not None:
         print(comparison_report(medians, baseline), end="")
+    print(figures_workloads.report(json.loads(arguments.results.read_text())), end="")
     return 0
 
 
