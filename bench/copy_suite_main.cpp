@@ -1,6 +1,9 @@
 // copy_suite: every copy routine side by side, 1 byte to 256 MiB, aligned and
 // misaligned. Takes the Google Benchmark options (--benchmark_filter,
 // --benchmark_repetitions, --benchmark_out=FILE --benchmark_out_format=json, ...).
+// Also copy-size distributions replayed, and fixed sizes copied, in pools
+// sized to each cache level; its own options --distribution=PATH and
+// --cache_sizes=L1,L2,LLC shape them.
 #include <benchmark/benchmark.h>
 
 #include "bench/copy_blocks.h"

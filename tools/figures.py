@@ -7,7 +7,7 @@ fast_copy / best(memcpy, REP MOVSB, loop), each checked against its target:
     fast_copy >= memcpy from 256 B to 256 MiB, within 10% of it below 256 B,
     and within 15% of the best from 8 to 32 KiB.
 
-    build/bench/copy_suite --benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/' \\
+    build/bench/copy_suite --benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/size:[0-9]+/dst:' \\
         --benchmark_repetitions=5 --benchmark_out=out/suite.json --benchmark_out_format=json
     tools/figures.py out/suite.json
 

@@ -15,6 +15,7 @@ from __future__ import annotations
 
 import statistics
 from dataclasses import dataclass
+from typing import Callable
 
 ROUTINE_ORDER = ("fast_copy", "memcpy", "copy_movsb", "load_store_loop_64", "copy_sse2", "copy_ssse3",
                  "copy_sse2_unaligned", "copy_avx", "copy_avx512f", "copy_avx512bw")
@@ -81,26 +82,6 @@ def cell(value: float | None, digits: int) -> str:
     return "-" if value is None else f"{value:.{digits}f}"
 
 
-def table(medians: dict[Workload, float], kind: str, subject_title: str, speed_ratio, digits: int) -> list[str]:
-    """Rows of (subject, pool), in the order the subjects first appear and
-    the pools from L1 outwards; a column per routine, then fast/memcpy."""
-    mine = {workload: value for workload, value in medians.items() if workload.kind == kind}
-    routines = ordered({workload.routine for workload in mine}, ROUTINE_ORDER)
-    subjects = list(dict.fromkeys(workload.subject for workload in mine))
-    if kind == "size":
-        subjects.sort(key=int)
-    header = [subject_title, "pool"] + [TITLES.get(routine, routine) for routine in routines] + ["fast/memcpy"]
-    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
-    for subject in subjects:
-        for pool in ordered({workload.pool for workload in mine if workload.subject == subject}, POOL_ORDER):
-            values = {routine: mine.get(Workload(routine, kind, subject, pool)) for routine in routines}
-            name = size_name(int(subject)) if kind == "size" else subject
-            cells = [name, pool] + [cell(values[routine], digits) for routine in routines]
-            cells.append(cell(speed_ratio(values.get("fast_copy"), values.get("memcpy")), 3))
-            lines.append("| " + " | ".join(cells) + " |")
-    return lines
-
-
 def faster_by_ticks(fast: float | None, memcpy: float | None) -> float | None:
     return None if fast is None or memcpy is None or not fast else memcpy / fast
 
@@ -109,19 +90,53 @@ def faster_by_rate(fast: float | None, memcpy: float | None) -> float | None:
     return None if fast is None or not memcpy else fast / memcpy
 
 
+@dataclass(frozen=True)
+class Family:
+    kind: str  # also the title of the first column
+    counter: str
+    heading: str
+    explanation: str
+    speed_over_memcpy: Callable[[float | None, float | None], float | None]
+    digits: int
+
+
+FAMILIES = (
+    Family("distribution", "ticks_per_call", "size distributions in cache-state pools",
+           "Median time-stamp ticks per call (fewer is faster; a tick is not a core cycle); "
+           "fast/memcpy: memcpy's ticks over fast_copy's (above 1: fast_copy is faster).", faster_by_ticks, 1),
+    Family("size", "bytes_per_tick", "sizes in cache-state pools",
+           "Median bytes per time-stamp tick (a tick is not a core cycle); "
+           "fast/memcpy: fast_copy's over memcpy's.", faster_by_rate, 2),
+)
+
+
+def table(medians: dict[Workload, float], family: Family) -> list[str]:
+    """Rows of (subject, pool), in the order the subjects first appear (sizes
+    from the smallest) and the pools from L1 outwards; a column per routine,
+    then fast/memcpy."""
+    kind = family.kind
+    mine = {workload: value for workload, value in medians.items() if workload.kind == kind}
+    routines = ordered({workload.routine for workload in mine}, ROUTINE_ORDER)
+    subjects = list(dict.fromkeys(workload.subject for workload in mine))
+    if kind == "size":
+        subjects.sort(key=int)
+    header = [kind, "pool"] + [TITLES.get(routine, routine) for routine in routines] + ["fast/memcpy"]
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    for subject in subjects:
+        for pool in ordered({workload.pool for workload in mine if workload.subject == subject}, POOL_ORDER):
+            values = {routine: mine.get(Workload(routine, kind, subject, pool)) for routine in routines}
+            name = size_name(int(subject)) if kind == "size" else subject
+            cells = [name, pool] + [cell(values[routine], family.digits) for routine in routines]
+            cells.append(cell(family.speed_over_memcpy(values.get("fast_copy"), values.get("memcpy")), 3))
+            lines.append("| " + " | ".join(cells) + " |")
+    return lines
+
+
 def report(document: dict) -> str:
     """The tables of the families the document holds; empty if none."""
     lines: list[str] = []
-    ticks = workload_medians(document, "ticks_per_call")
-    if any(workload.kind == "distribution" for workload in ticks):
-        lines += ["## size distributions in cache-state pools", "",
-                  "Median time-stamp ticks per call (fewer is faster; a tick is not a core cycle); "
-                  "fast/memcpy: memcpy's ticks over fast_copy's (above 1: fast_copy is faster).", ""]
-        lines += table(ticks, "distribution", "distribution", faster_by_ticks, 1) + [""]
-    rates = workload_medians(document, "bytes_per_tick")
-    if any(workload.kind == "size" for workload in rates):
-        lines += ["## sizes in cache-state pools", "",
-                  "Median bytes per time-stamp tick (a tick is not a core cycle); "
-                  "fast/memcpy: fast_copy's over memcpy's.", ""]
-        lines += table(rates, "size", "size", faster_by_rate, 2) + [""]
+    for family in FAMILIES:
+        medians = workload_medians(document, family.counter)
+        if any(workload.kind == family.kind for workload in medians):
+            lines += [f"## {family.heading}", "", family.explanation, ""] + table(medians, family) + [""]
     return "\n".join(line + "\n" for line in lines)
