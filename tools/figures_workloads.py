@@ -139,4 +139,4 @@ def report(document: dict) -> str:
         medians = workload_medians(document, family.counter)
         if any(workload.kind == family.kind for workload in medians):
             lines += [f"## {family.heading}", "", family.explanation, ""] + table(medians, family) + [""]
-    return "\n".join(line + "\n" for line in lines)
+    return "".join(line + "\n" for line in lines)

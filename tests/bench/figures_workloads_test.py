@@ -95,6 +95,8 @@ class WorkloadTablesTest(unittest.TestCase):
 
     def test_one_table_per_family_with_a_column_per_routine(self):
         self.assertEqual(self.output.count("## "), 2)
+        self.assertNotIn("\n\n\n", self.output)
+        self.assertIn("| fast/memcpy |\n|---|", self.output)  # a table's lines follow one another
         self.assertEqual(header(self.output, "## size distributions"),
                          ["distribution", "pool", "fast_copy", "memcpy", "movsb", "copy_avx", "fast/memcpy"])
         self.assertEqual(header(self.output, "## sizes in"), ["size", "pool", "fast_copy", "memcpy", "fast/memcpy"])
