@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -19,6 +20,9 @@ namespace {
 constexpr unsigned smallest_pool_size_power = 12; // 4 KiB
 constexpr unsigned largest_pool_size_power = 26;  // 64 MiB
 constexpr std::uint64_t page_size = 4096;
+// Copies of one size per iteration: an iteration is timed on its own, and
+// reading the counter must cost little beside it.
+constexpr std::uint64_t batch_bytes = std::uint64_t{1} << 20;
 
 // A copy of any size at any offsets: the routines a replay can call.
 bool takes_any_call(const CopyRoutine &routine)
@@ -86,7 +90,8 @@ void register_sizes(const std::vector<CopyRoutine> &routines, const PoolSizes &p
     for (unsigned power = smallest_pool_size_power; power <= largest_pool_size_power; power += 2) {
         const std::uint32_t size = std::uint32_t{1} << power;
         const std::uint32_t room = (size + page_size - 1) / page_size * page_size;
-        auto calls = std::make_shared<const std::vector<CopyCall>>(1, CopyCall{size, room, 0, 0});
+        auto calls = std::make_shared<const std::vector<CopyCall>>(std::max<std::uint64_t>(1, batch_bytes / size),
+                                                                   CopyCall{size, room, 0, 0});
         for (const PoolLevel level : pool_levels) {
             if (!fits(pools, level, room)) continue;
             for (const CopyRoutine &routine : routines) {

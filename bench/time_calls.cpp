@@ -25,6 +25,15 @@ bool copies_correctly(CopyFunction copy, const std::vector<CopyCall> &calls, con
     return true;
 }
 
+// The ticks of the median iteration: an iteration that the scheduler or the
+// machine's other work interrupted is left out rather than averaged in.
+std::uint64_t median_ticks(std::vector<std::uint64_t> &ticks)
+{
+    const auto middle = ticks.begin() + static_cast<std::ptrdiff_t>(ticks.size() / 2);
+    std::nth_element(ticks.begin(), middle, ticks.end());
+    return std::max<std::uint64_t>(*middle, 1);
+}
+
 } // namespace
 
 void time_calls(benchmark::State &state, const CopyRoutine &routine, const PoolCalls &work)
@@ -35,17 +44,19 @@ void time_calls(benchmark::State &state, const CopyRoutine &routine, const PoolC
     CopyFunction copy = routine.copy;
     benchmark::DoNotOptimize(copy);
     PoolWalk walk = pool.walk;
+    std::vector<std::uint64_t> iteration_ticks;
+    iteration_ticks.reserve(static_cast<std::size_t>(state.max_iterations));
 
-    const std::uint64_t start = read_timestamp();
     for (auto _ : state) {
+        const std::uint64_t start = read_timestamp();
         for (const CopyCall &call : calls) {
             const std::uint64_t slot = walk.next(call.room);
             copy(pool.destinations + slot + call.destination_offset, pool.sources + slot + call.source_offset,
                  call.size);
         }
         benchmark::ClobberMemory();
+        iteration_ticks.push_back(read_timestamp() - start);
     }
-    const std::uint64_t ticks = std::max<std::uint64_t>(read_timestamp() - start, 1);
     pool.walk = walk;
 
     if (!copies_correctly(copy, calls, pool)) {
@@ -53,11 +64,13 @@ void time_calls(benchmark::State &state, const CopyRoutine &routine, const PoolC
         return;
     }
     const double iterations = static_cast<double>(state.iterations());
-    const double call_count = iterations * static_cast<double>(calls.size());
-    const double bytes = iterations * static_cast<double>(bytes_copied(calls));
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.counters["ticks_per_call"] = static_cast<double>(ticks) / call_count;
-    state.counters["bytes_per_tick"] = bytes / static_cast<double>(ticks);
-    state.counters["calls_per_second"] = benchmark::Counter(call_count, benchmark::Counter::kIsRate);
+    const double calls_per_iteration = static_cast<double>(calls.size());
+    const double bytes_per_iteration = static_cast<double>(bytes_copied(calls));
+    const double ticks = static_cast<double>(median_ticks(iteration_ticks));
+    state.SetBytesProcessed(static_cast<std::int64_t>(iterations * bytes_per_iteration));
+    state.counters["ticks_per_call"] = ticks / calls_per_iteration;
+    state.counters["bytes_per_tick"] = bytes_per_iteration / ticks;
+    state.counters["calls_per_second"] =
+        benchmark::Counter(iterations * calls_per_iteration, benchmark::Counter::kIsRate);
     state.SetLabel(routine.label);
 }

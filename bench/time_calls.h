@@ -18,8 +18,9 @@ struct PoolCalls {
 };
 
 // Replays the calls, each on the next slot of the pool, for as many
-// iterations as the harness asks, then reports ticks per call, bytes per
-// tick, calls and bytes per second. After the timing, a few of the calls are
+// iterations as the harness asks, each timed on its own, then reports ticks
+// per call and bytes per tick of the median iteration, and calls and bytes
+// per second over them all. After the timing, a few of the calls are
 // made again into cleared slots: a routine that does not copy reports an
 // error instead of a figure.
 void time_calls(benchmark::State &state, const CopyRoutine &routine, const PoolCalls &work);
