@@ -8,7 +8,7 @@
 # tools/run_copy_suite.sh --workloads [option...]
 #   Instead: the same four routines replaying the shipped size distributions
 #   and copying 4 KiB to 64 MiB in the cache-state pools (L1, L2, LLC, cold),
-#   into out/workloads.json; about four minutes. The options are added to the
+#   into out/workloads.json; about two minutes. The options are added to the
 #   defaults, e.g. --distribution=service-9.csv --cache_sizes=48K,1M,32M.
 set -euo pipefail
 cd "$(dirname "$0")/.."
