@@ -44,10 +44,10 @@ std::string_view pool_level_name(PoolLevel level)
 
 PoolSizes pool_sizes(const CacheSizes &caches, std::string source)
 {
-    const std::uint64_t cold = std::max(smallest_cold_pool, caches.outermost > std::numeric_limits<std::uint64_t>::max() / 2
-                                                                ? std::numeric_limits<std::uint64_t>::max()
-                                                                : 2 * caches.outermost);
-    return {{caches.first / 2, caches.second / 2, caches.outermost / 2, cold}, std::move(source)};
+    constexpr std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t twice_outermost = caches.outermost > largest / 2 ? largest : 2 * caches.outermost;
+    return {{caches.first / 2, caches.second / 2, caches.outermost / 2, std::max(smallest_cold_pool, twice_outermost)},
+            std::move(source)};
 }
 
 std::optional<CacheSizes> parse_cache_sizes(std::string_view text)
