@@ -2,12 +2,16 @@
 // misaligned. Takes the Google Benchmark options (--benchmark_filter,
 // --benchmark_repetitions, --benchmark_out=FILE --benchmark_out_format=json, ...).
 // --huge_pages backs every block with transparent huge pages.
+// Also copy-size distributions replayed, and fixed sizes copied, in pools
+// sized to each cache level; its own options --distribution=PATH and
+// --cache_sizes=L1,L2,LLC shape them.
 #include <benchmark/benchmark.h>
 
 #include "bench/copy_blocks.h"
 #include "bench/copy_routines.h"
 #include "bench/huge_pages_option.h"
 #include "bench/register_copies.h"
+#include "bench/register_workloads.h"
 #include "bench/suite_context.h"
 #include "bench/thread_copies.h"
 #include "copylib/copylib.h"
@@ -29,12 +33,14 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     use_huge_pages_if_asked(argc, argv);
+    const WorkloadOptions workload_options = take_workload_options(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bind_fast_copy();
     const std::vector<CopyRoutine> routines = copy_routines();
     add_suite_context(routines);
     register_copies(routines);
     register_thread_copies(routines);
+    if (!register_workloads(routines, workload_options)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     release_blocks();

@@ -7,7 +7,7 @@ fast_copy / best(memcpy, REP MOVSB, loop), each checked against its target:
     fast_copy >= memcpy from 256 B to 256 MiB, within 10% of it below 256 B,
     and within 15% of the best from 8 to 32 KiB.
 
-    build/bench/copy_suite --benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/' \\
+    build/bench/copy_suite --benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/size:[0-9]+/dst:' \\
         --benchmark_repetitions=5 --benchmark_out=out/suite.json --benchmark_out_format=json
     tools/figures.py out/suite.json
 
@@ -17,6 +17,10 @@ pair. With --baseline OLD.json, also each routine's median over its median in
 the older run, size by size. A tick of the time-stamp counter is not a core
 cycle. Results of the thread family (ROUTINE/size:N/threads:T) get tables of
 their own after these, one per thread count (tools/figures_threads.py).
+
+A file that holds the workload families (size distributions and fixed sizes
+in cache-state pools) gets their tables too, after these: see
+figures_workloads.py.
 """
 
 from __future__ import annotations
@@ -27,6 +31,8 @@ import statistics
 import sys
 from dataclasses import dataclass
 from pathlib import Path
+
+import figures_workloads
 
 COLUMNS = [("fast_copy", "fast_copy"), ("memcpy", "memcpy"), ("copy_movsb", "movsb"),
            ("load_store_loop_64", "loop64")]
@@ -191,8 +197,9 @@ def comparison_report(medians: dict[Case, float], baseline: dict[Case, float]) -
 
 
 def read_medians(path: Path, required: bool = True) -> dict[Case, float]:
-    medians = median_rates(json.loads(path.read_text()))
-    if not medians and required:
+    document = json.loads(path.read_text())
+    medians = median_rates(document)
+    if not medians and required and not figures_workloads.has_results(document):
         raise ValueError(f"{path}: no copy_suite results with bytes_per_tick")
     return medians
 
@@ -217,6 +224,7 @@ def main(argv: list[str]) -> int:
     if baseline is not None:
         print(comparison_report(medians, baseline), end="")
     print(figures_threads.report(threads, thread_baseline), end="")
+    print(figures_workloads.report(json.loads(arguments.results.read_text())), end="")
     return 0
 
 

@@ -5,6 +5,11 @@
 # Usage: tools/run_copy_suite.sh [Google Benchmark option...]
 #   The options replace the default filter and repetitions, e.g.
 #   --benchmark_filter='/size:65536/' --benchmark_repetitions=9
+# tools/run_copy_suite.sh --workloads [option...]
+#   Instead: the same four routines replaying the shipped size distributions
+#   and copying 4 KiB to 64 MiB in the cache-state pools (L1, L2, LLC, cold),
+#   into out/workloads.json; about two minutes. The options are added to the
+#   defaults, e.g. --distribution=service-9.csv --cache_sizes=48K,1M,32M.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,11 +19,16 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$(nproc)" --target copy_suite >/dev/null
 mkdir -p out
 
+results=out/suite.json
 options=("$@")
-if [[ ${#options[@]} -eq 0 ]]; then
+if [[ ${1-} == --workloads ]]; then
+    results=out/workloads.json
+    options=(--benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/[^/]+/pool:'
+             --benchmark_repetitions=3 --benchmark_min_time=0.1 "${@:2}")
+elif [[ ${#options[@]} -eq 0 ]]; then
     options=(--benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/size:[0-9]+/dst:'
              --benchmark_repetitions=5 --benchmark_min_time=0.1)
 fi
 build/bench/copy_suite "${options[@]}" --benchmark_report_aggregates_only=true \
-    --benchmark_out=out/suite.json --benchmark_out_format=json
-tools/figures.py out/suite.json
+    --benchmark_out="$results" --benchmark_out_format=json
+tools/figures.py "$results"

@@ -1,0 +1,142 @@
+"""Tables of copy_suite's workload families, for tools/figures.py:
+
+- ROUTINE/distribution:NAME/pool:LEVEL: per distribution and pool, the median
+  ticks per call of each routine (fewer is faster) and fast_copy's speed
+  relative to memcpy (memcpy's ticks per call over fast_copy's; above 1:
+  fast_copy is faster);
+- ROUTINE/size:N/pool:LEVEL: per size and pool, the median bytes per tick of
+  each routine and fast_copy's over memcpy's.
+
+Medians come from the repetitions' median aggregates, or else from the
+iteration entries. A tick of the time-stamp counter is not a core cycle.
+"""
+
+from __future__ import annotations
+
+import statistics
+from dataclasses import dataclass
+from typing import Callable
+
+ROUTINE_ORDER = ("fast_copy", "memcpy", "copy_movsb", "load_store_loop_64", "copy_sse2", "copy_ssse3",
+                 "copy_sse2_unaligned", "copy_avx", "copy_avx512f", "copy_avx512bw")
+TITLES = {"copy_movsb": "movsb", "load_store_loop_64": "loop64"}
+POOL_ORDER = ("L1", "L2", "LLC", "cold")
+KIB, MIB = 1 << 10, 1 << 20
+
+
+@dataclass(frozen=True)
+class Workload:
+    routine: str
+    kind: str         # "distribution" or "size"
+    subject: str      # the distribution's name, or the size in bytes
+    pool: str
+
+
+def parse_workload_name(name: str) -> Workload | None:
+    """'memcpy/distribution:service-2/pool:L1' or 'memcpy/size:4096/pool:cold';
+    None for the names of other families."""
+    parts = name.split("/")
+    if len(parts) != 3 or not parts[2].startswith("pool:"):
+        return None
+    kind, _, subject = parts[1].partition(":")
+    if kind not in ("distribution", "size") or not subject or (kind == "size" and not subject.isdigit()):
+        return None
+    return Workload(parts[0], kind, subject, parts[2][len("pool:"):])
+
+
+def workload_medians(document: dict, counter: str) -> dict[Workload, float]:
+    """Median of the counter per workload; failed runs are left out."""
+    medians: dict[Workload, float] = {}
+    iterations: dict[Workload, list[float]] = {}
+    for entry in document.get("benchmarks", []):
+        workload = parse_workload_name(entry.get("run_name", entry["name"]))
+        if workload is None or entry.get("error_occurred") or counter not in entry:
+            continue
+        if entry.get("run_type") == "aggregate":
+            if entry.get("aggregate_name") == "median":
+                medians[workload] = float(entry[counter])
+        else:
+            iterations.setdefault(workload, []).append(float(entry[counter]))
+    for workload, values in iterations.items():
+        medians.setdefault(workload, statistics.median(values))
+    return medians
+
+
+def has_results(document: dict) -> bool:
+    return any(parse_workload_name(entry.get("run_name", entry.get("name", ""))) is not None
+               for entry in document.get("benchmarks", []))
+
+
+def ordered(names: set[str], order: tuple[str, ...]) -> list[str]:
+    return [name for name in order if name in names] + sorted(names - set(order))
+
+
+def size_name(size: int) -> str:
+    for unit, name in ((MIB, "MiB"), (KIB, "KiB")):
+        if size >= unit and size % unit == 0:
+            return f"{size // unit} {name}"
+    return f"{size} B"
+
+
+def cell(value: float | None, digits: int) -> str:
+    return "-" if value is None else f"{value:.{digits}f}"
+
+
+def faster_by_ticks(fast: float | None, memcpy: float | None) -> float | None:
+    return None if fast is None or memcpy is None or not fast else memcpy / fast
+
+
+def faster_by_rate(fast: float | None, memcpy: float | None) -> float | None:
+    return None if fast is None or not memcpy else fast / memcpy
+
+
+@dataclass(frozen=True)
+class Family:
+    kind: str  # also the title of the first column
+    counter: str
+    heading: str
+    explanation: str
+    speed_over_memcpy: Callable[[float | None, float | None], float | None]
+    digits: int
+
+
+FAMILIES = (
+    Family("distribution", "ticks_per_call", "size distributions in cache-state pools",
+           "Median time-stamp ticks per call (fewer is faster; a tick is not a core cycle); "
+           "fast/memcpy: memcpy's ticks over fast_copy's (above 1: fast_copy is faster).", faster_by_ticks, 1),
+    Family("size", "bytes_per_tick", "sizes in cache-state pools",
+           "Median bytes per time-stamp tick (a tick is not a core cycle); "
+           "fast/memcpy: fast_copy's over memcpy's.", faster_by_rate, 2),
+)
+
+
+def table(medians: dict[Workload, float], family: Family) -> list[str]:
+    """Rows of (subject, pool), in the order the subjects first appear (sizes
+    from the smallest) and the pools from L1 outwards; a column per routine,
+    then fast/memcpy."""
+    kind = family.kind
+    mine = {workload: value for workload, value in medians.items() if workload.kind == kind}
+    routines = ordered({workload.routine for workload in mine}, ROUTINE_ORDER)
+    subjects = list(dict.fromkeys(workload.subject for workload in mine))
+    if kind == "size":
+        subjects.sort(key=int)
+    header = [kind, "pool"] + [TITLES.get(routine, routine) for routine in routines] + ["fast/memcpy"]
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    for subject in subjects:
+        for pool in ordered({workload.pool for workload in mine if workload.subject == subject}, POOL_ORDER):
+            values = {routine: mine.get(Workload(routine, kind, subject, pool)) for routine in routines}
+            name = size_name(int(subject)) if kind == "size" else subject
+            cells = [name, pool] + [cell(values[routine], family.digits) for routine in routines]
+            cells.append(cell(family.speed_over_memcpy(values.get("fast_copy"), values.get("memcpy")), 3))
+            lines.append("| " + " | ".join(cells) + " |")
+    return lines
+
+
+def report(document: dict) -> str:
+    """The tables of the families the document holds; empty if none."""
+    lines: list[str] = []
+    for family in FAMILIES:
+        medians = workload_medians(document, family.counter)
+        if any(workload.kind == family.kind for workload in medians):
+            lines += [f"## {family.heading}", "", family.explanation, ""] + table(medians, family) + [""]
+    return "".join(line + "\n" for line in lines)
