@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/copy_cases.h"
+#include "bench/offsets/copy_cases.h"
 #include "copylib/copy_function.h"
 
 struct CopyRoutine {

@@ -7,13 +7,13 @@
 // --cache_sizes=L1,L2,LLC shape them.
 #include <benchmark/benchmark.h>
 
-#include "bench/copy_blocks.h"
+#include "bench/memory/copy_blocks.h"
 #include "bench/copy_routines.h"
-#include "bench/huge_pages_option.h"
-#include "bench/register_copies.h"
-#include "bench/register_workloads.h"
+#include "bench/memory/huge_pages_option.h"
+#include "bench/offsets/register_copies.h"
+#include "bench/workloads/register_workloads.h"
 #include "bench/suite_context.h"
-#include "bench/thread_copies.h"
+#include "bench/threads/thread_copies.h"
 #include "copylib/copylib.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
-#include "copylib/processor_feature_bits.h"
-#include "copylib/processor_registers.h"
-#include "copylib/variants.h"
+#include "copylib/processor/processor_feature_bits.h"
+#include "copylib/processor/processor_registers.h"
+#include "copylib/variants/variants.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "copylib/variant_names.h"
 
 #include "copylib/fast_copy_target.h"
-#include "copylib/variants.h"
+#include "copylib/variants/variants.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include <cstdio>
 
 #include "copylib/copylib.h"
-#include "copylib/nontemporal_threshold_default.h"
-#include "copylib/nontemporal_threshold_environment.h"
+#include "copylib/processor/nontemporal_threshold_default.h"
+#include "copylib/processor/nontemporal_threshold_environment.h"
 #include "copylib/variant_names.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "copylib/copylib.h"
-#include "copylib/nontemporal_threshold_default.h"
-#include "copylib/threshold_text.h"
+#include "copylib/processor/nontemporal_threshold_default.h"
+#include "copylib/processor/threshold_text.h"
 #include "copylib/variant_names.h"
 #include "tools/tune/crossover.h"
 #include "tools/tune/size_text.h"

@@ -1,4 +1,4 @@
-#include "detect_emulation.h"
+#include "tests/copylib/detect_emulation.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "copylib/testing_emulated_processor.h"
-#include "copylib/testing_reset.h"
+#include "copylib/testing/testing_emulated_processor.h"
+#include "copylib/testing/testing_reset.h"
 
 // Leaf 0: the highest standard leaf and a 12-character vendor string, its
 // characters in EBX, EDX, ECX order as processors return them.

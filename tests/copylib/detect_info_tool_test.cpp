@@ -13,8 +13,8 @@
 
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
-#include "copylib/nontemporal_threshold_default.h"
-#include "copylib/nontemporal_threshold_environment.h"
+#include "copylib/processor/nontemporal_threshold_default.h"
+#include "copylib/processor/nontemporal_threshold_environment.h"
 #include "copylib/variant_names.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
-#include "copylib/nontemporal_threshold.h"
-#include "copylib/processor_feature_bits.h"
+#include "copylib/processor/nontemporal_threshold.h"
+#include "copylib/processor/processor_feature_bits.h"
 #include "copylib/variant_names.h"
-#include "copylib/variants.h"
+#include "copylib/variants/variants.h"
 #include "tests/copylib/detect_emulation.h"
 #include "tests/copylib/scoped_threshold.h"
 #include "tests/support/copy_arena.h"

@@ -15,7 +15,7 @@
 
 #include "copylib/copylib.h"
 #include "copylib/variant_names.h"
-#include "copylib/variants.h"
+#include "copylib/variants/variants.h"
 #include "kernels/avx_support.h"
 #include "kernels/copy_movsb.h"
 #include "kernels/copy_stream_avx.h"

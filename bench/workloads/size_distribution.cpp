@@ -1,0 +1,108 @@
+#include "bench/workloads/size_distribution.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+std::string_view without_line_end(std::string_view text)
+{
+    if (text.ends_with("\r\n")) return text.substr(0, text.size() - 2);
+    if (text.ends_with('\n')) return text.substr(0, text.size() - 1);
+    return text;
+}
+
+std::string entry_name(std::uint64_t index)
+{
+    return "entry " + std::to_string(index) + " (size " + std::to_string(index) + ")";
+}
+
+// Why the field is not a probability; empty when it is one. The message is
+// made only for a fault: a file of millions of entries reads at the speed of
+// the number conversion.
+std::string field_fault(std::string_view field, std::uint64_t index, double &value)
+{
+    const char *end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    if (error == std::errc() && stop == end && std::isfinite(value) && value >= 0) return {};
+    if (field.empty()) return entry_name(index) + " is empty";
+    if (error != std::errc() || stop != end || !std::isfinite(value)) {
+        return entry_name(index) + " is not a number: '" + std::string(field.substr(0, 32)) + "'";
+    }
+    return entry_name(index) + " is negative: " + std::string(field);
+}
+
+std::string read_whole_file(const std::string &path, std::string &fault)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) {
+        fault = std::string("cannot be opened: ") + std::strerror(errno);
+        return {};
+    }
+    std::string text;
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        text.append(buffer, got);
+    }
+    if (std::ferror(file.get())) fault = std::string("cannot be read: ") + std::strerror(errno);
+    return text;
+}
+
+} // namespace
+
+DistributionReading parse_size_distribution(std::string_view text, std::string name)
+{
+    DistributionReading reading{{std::move(name), {}}, {}};
+    const std::string_view line = without_line_end(text);
+    if (line.empty()) {
+        reading.fault = "is empty";
+        return reading;
+    }
+    const std::uint64_t entries = 1 + static_cast<std::uint64_t>(std::count(line.begin(), line.end(), ','));
+    if (entries > most_distribution_entries) {
+        reading.fault = "has " + std::to_string(entries) + " entries, more than the " +
+                        std::to_string(most_distribution_entries) + " a distribution may have";
+        return reading;
+    }
+    std::vector<double> &probabilities = reading.distribution.probabilities;
+    probabilities.reserve(entries);
+    std::size_t start = 0;
+    for (std::uint64_t index = 0; index < entries; ++index) {
+        const std::size_t comma = std::min(line.find(',', start), line.size());
+        double value = 0;
+        reading.fault = field_fault(line.substr(start, comma - start), index, value);
+        if (!reading.ok()) return reading;
+        probabilities.push_back(value);
+        start = comma + 1;
+    }
+    const double total = std::accumulate(probabilities.begin(), probabilities.end(), 0.0);
+    if (!(total > 0)) {
+        reading.fault = "holds only zeros: no size has a probability";
+        return reading;
+    }
+    if (!std::isfinite(total)) {
+        reading.fault = "has numbers whose sum exceeds the range of a double";
+        return reading;
+    }
+    for (double &probability : probabilities) probability /= total;
+    return reading;
+}
+
+DistributionReading read_size_distribution(const std::string &path)
+{
+    std::string fault;
+    const std::string text = read_whole_file(path, fault);
+    DistributionReading reading = fault.empty()
+                                      ? parse_size_distribution(text, std::filesystem::path(path).stem().string())
+                                      : DistributionReading{{}, fault};
+    if (!reading.ok()) reading.fault = path + ": " + reading.fault;
+    return reading;
+}

@@ -1,0 +1,83 @@
+// The 64-byte moves that copy_avx512f and copy_avx512bw share: the pair move
+// (64 to 128 bytes) and the bulk path (more than 128 bytes).
+//
+// Every 512-bit value lives in zmm16 to zmm31. Only EVEX instructions reach
+// those registers, so the upper halves of ymm0-15 stay clean and no
+// VZEROUPPER is needed. A compiler left to itself would pick zmm0-15, hence
+// inline assembly with named registers, declared as clobbered (they are
+// caller-saved in both the System V and the Win64 convention, so declaring
+// them costs no save).
+#pragma once
+
+#include <cstdint>
+
+#include "copylib/processor/nontemporal_threshold.h"
+
+namespace avx512_moves {
+
+inline constexpr std::uint64_t vector_size = 64;
+
+// 64 to 128 bytes: the first and the last 64, both loaded before either is
+// stored. Below 128 the two stores overlap with the same values.
+[[gnu::target("avx512f")]] inline void copy_pair(unsigned char *destination, const unsigned char *source,
+                                                 std::uint64_t count)
+{
+    asm volatile("vmovdqu64 (%[source]), %%zmm16\n\t"
+                 "vmovdqu64 -64(%[source],%[count]), %%zmm17\n\t"
+                 "vmovdqu64 %%zmm16, (%[destination])\n\t"
+                 "vmovdqu64 %%zmm17, -64(%[destination],%[count])"
+                 :
+                 : [destination] "r"(destination), [source] "r"(source), [count] "r"(count)
+                 : "xmm16", "xmm17", "memory");
+}
+
+// The bulk path as one instruction sequence, so that H (zmm16, the first 64
+// source bytes) and T (zmm17, the last 64) stay in their registers across the
+// loop: load H and T, copy the 64-byte aligned middle of the destination with
+// unaligned loads and LOOP_STORE, run AFTER_LOOP, then store H and T over the
+// unaligned ends. The index runs from -L up to 0, relative to the loop's ends.
+#define AVX512_BULK_PATH(LOOP_STORE, AFTER_LOOP)                      \
+    "vmovdqu64 (%[source]), %%zmm16\n\t"                              \
+    "vmovdqu64 -64(%[source],%[count]), %%zmm17\n\t"                  \
+    ".p2align 4\n"                                                    \
+    "1:\n\t"                                                          \
+    "vmovdqu64 (%[source_end],%[index]), %%zmm18\n\t"                 \
+    LOOP_STORE " %%zmm18, (%[destination_end],%[index])\n\t"          \
+    "add $64, %[index]\n\t"                                           \
+    "jnz 1b\n\t"                                                      \
+    AFTER_LOOP                                                        \
+    "vmovdqu64 %%zmm16, (%[destination])\n\t"                         \
+    "vmovdqu64 %%zmm17, -64(%[destination],%[count])"
+
+// More than 128 bytes. The loop stores [S, E): S is the destination rounded
+// up, E the destination's end rounded down to 64 bytes. Its byte count L,
+// not the whole count, is compared with the threshold; the non-temporal loop
+// is fenced before the ordinary stores of H and T.
+[[gnu::target("avx512f")]] inline void copy_bulk(unsigned char *destination, const unsigned char *source,
+                                                 std::uint64_t count)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(destination);
+    const std::uint64_t end_offset = ((start + count) & ~(vector_size - 1)) - start; // E - destination
+    const std::uint64_t loop_bytes = end_offset & ~(vector_size - 1);                // L = E - S
+    unsigned char *destination_end = destination + end_offset;
+    const unsigned char *source_end = source + end_offset;
+    std::int64_t index = -static_cast<std::int64_t>(loop_bytes);
+
+    if (loop_bytes > nontemporal_threshold.load(std::memory_order_relaxed)) {
+        asm volatile(AVX512_BULK_PATH("vmovntdq", "sfence\n\t")
+                     : [index] "+r"(index)
+                     : [destination] "r"(destination), [source] "r"(source), [count] "r"(count),
+                       [destination_end] "r"(destination_end), [source_end] "r"(source_end)
+                     : "xmm16", "xmm17", "xmm18", "cc", "memory");
+    } else {
+        asm volatile(AVX512_BULK_PATH("vmovdqa64", "")
+                     : [index] "+r"(index)
+                     : [destination] "r"(destination), [source] "r"(source), [count] "r"(count),
+                       [destination_end] "r"(destination_end), [source_end] "r"(source_end)
+                     : "xmm16", "xmm17", "xmm18", "cc", "memory");
+    }
+}
+
+#undef AVX512_BULK_PATH
+
+} // namespace avx512_moves

@@ -1,0 +1,126 @@
+// The distribution reader on small files, good and bad: what it reads, how
+// it normalises, and that each fault is named together with the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/workloads/size_distribution.h"
+
+namespace {
+
+class DistributionFile {
+public:
+    DistributionFile(const std::string &name, const std::string &text)
+        : path_(std::filesystem::temp_directory_path() /
+                (std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + name))
+    {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~DistributionFile() { std::filesystem::remove(path_); }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct GoodFile {
+    const char *text;
+    std::vector<double> probabilities; // normalised
+};
+
+const GoodFile good_files[] = {
+    {"1", {1.0}},
+    {"0,0,2,2", {0.0, 0.0, 0.5, 0.5}},                 // need not sum to 1
+    {"0.25,0.5,0.25\n", {0.25, 0.5, 0.25}},           // one line end
+    {"0.1,0.1,0.2\r\n", {0.25, 0.25, 0.5}},           // written on Windows
+    {"1e-3,3e-3,0,0", {0.25, 0.75, 0.0, 0.0}},        // exponents, trailing zeros kept
+    {"0.0142247,0.0305476", {0.0142247 / 0.0447723, 0.0305476 / 0.0447723}},
+};
+
+TEST(SizeDistributionTest, ReadsAndNormalisesGoodFiles)
+{
+    for (const GoodFile &good : good_files) {
+        const DistributionFile file("service-9.csv", good.text);
+        const DistributionReading reading = read_size_distribution(file.path());
+        ASSERT_TRUE(reading.ok()) << good.text << ": " << reading.fault;
+        EXPECT_EQ(reading.distribution.name, std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                 "-service-9");
+        ASSERT_EQ(reading.distribution.probabilities.size(), good.probabilities.size()) << good.text;
+        for (std::size_t size = 0; size < good.probabilities.size(); ++size) {
+            EXPECT_NEAR(reading.distribution.probabilities[size], good.probabilities[size], 1e-12)
+                << good.text << " size " << size;
+        }
+    }
+}
+
+TEST(SizeDistributionTest, NamesADistributionAfterItsFileStem)
+{
+    EXPECT_EQ(parse_size_distribution("1", "service-9").distribution.name, "service-9");
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "distribution-name-test";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "service-9.csv") << "1,2";
+    EXPECT_EQ(read_size_distribution((folder / "service-9.csv").string()).distribution.name, "service-9");
+    std::filesystem::remove_all(folder);
+}
+
+struct BadFile {
+    const char *text;
+    const char *fault; // part of the message
+};
+
+const BadFile bad_files[] = {
+    {"", "is empty"},
+    {"\n", "is empty"},
+    {"0.1,x,0.2", "entry 1 (size 1) is not a number: 'x'"},
+    {"0.1,0.2abc", "entry 1 (size 1) is not a number: '0.2abc'"},
+    {"0.1,,0.2", "entry 1 (size 1) is empty"},
+    {"0.1,0.2,", "entry 2 (size 2) is empty"},
+    {" 0.1", "entry 0 (size 0) is not a number"},
+    {"0.1,nan", "entry 1 (size 1) is not a number"},
+    {"inf,1", "entry 0 (size 0) is not a number"},
+    {"0.1\n0.2", "entry 0 (size 0) is not a number"}, // a second line
+    {"0.5,-0.1,0.6", "entry 1 (size 1) is negative: -0.1"},
+    {"0,0,0", "holds only zeros"},
+    {"0", "holds only zeros"},
+    {"1e308,1e308", "exceeds the range of a double"},
+};
+
+TEST(SizeDistributionTest, RefusesBadFilesNamingTheFileAndTheFault)
+{
+    for (const BadFile &bad : bad_files) {
+        const DistributionFile file("bad.csv", bad.text);
+        const DistributionReading reading = read_size_distribution(file.path());
+        ASSERT_FALSE(reading.ok()) << bad.text;
+        EXPECT_EQ(reading.fault.rfind(file.path() + ": ", 0), 0u) << reading.fault;
+        EXPECT_NE(reading.fault.find(bad.fault), std::string::npos) << reading.fault;
+    }
+}
+
+TEST(SizeDistributionTest, RefusesAMissingFileOrAFolder)
+{
+    const std::string missing = (std::filesystem::temp_directory_path() / "no-such-distribution.csv").string();
+    DistributionReading reading = read_size_distribution(missing);
+    EXPECT_EQ(reading.fault, missing + ": cannot be opened: No such file or directory");
+
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    reading = read_size_distribution(folder);
+    EXPECT_FALSE(reading.ok());
+    EXPECT_EQ(reading.fault.rfind(folder + ": cannot be", 0), 0u) << reading.fault;
+}
+
+TEST(SizeDistributionTest, TakesSixteenMebiEntriesButNotOneMore)
+{
+    std::string text(2 * most_distribution_entries - 1, ',');
+    for (std::size_t i = 0; i < text.size(); i += 2) text[i] = '0';
+    text[0] = '1';
+    EXPECT_TRUE(parse_size_distribution(text, "largest").ok());
+
+    text += ",0";
+    const DistributionReading reading = parse_size_distribution(text, "too-large");
+    EXPECT_EQ(reading.fault, "has 16777217 entries, more than the 16777216 a distribution may have");
+}
+
+} // namespace
