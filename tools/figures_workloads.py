@@ -13,7 +13,6 @@ iteration entries. A tick of the time-stamp counter is not a core cycle.
 
 from __future__ import annotations
 
-import statistics
 from dataclasses import dataclass
 from typing import Callable
 
@@ -46,20 +45,8 @@ def parse_workload_name(name: str) -> Workload | None:
 
 def workload_medians(document: dict, counter: str) -> dict[Workload, float]:
     """Median of the counter per workload; failed runs are left out."""
-    medians: dict[Workload, float] = {}
-    iterations: dict[Workload, list[float]] = {}
-    for entry in document.get("benchmarks", []):
-        workload = parse_workload_name(entry.get("run_name", entry["name"]))
-        if workload is None or entry.get("error_occurred") or counter not in entry:
-            continue
-        if entry.get("run_type") == "aggregate":
-            if entry.get("aggregate_name") == "median":
-                medians[workload] = float(entry[counter])
-        else:
-            iterations.setdefault(workload, []).append(float(entry[counter]))
-    for workload, values in iterations.items():
-        medians.setdefault(workload, statistics.median(values))
-    return medians
+    import figures  # here, not above: figures imports this module
+    return figures.median_rates(document, parse_workload_name, counter)
 
 
 def has_results(document: dict) -> bool:
