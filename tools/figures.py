@@ -27,17 +27,18 @@ from __future__ import annotations
 
 import argparse
 import json
-import statistics
 import sys
 from dataclasses import dataclass
 from pathlib import Path
 
+import figures_threads
 import figures_workloads
+from suite_results import KIB, MIB, format_number, ratio, run_name_values, size_name
+import suite_results
 
 COLUMNS = [("fast_copy", "fast_copy"), ("memcpy", "memcpy"), ("copy_movsb", "movsb"),
            ("load_store_loop_64", "loop64")]
 RIVALS = ("memcpy", "copy_movsb", "load_store_loop_64")
-KIB, MIB = 1 << 10, 1 << 20
 TARGET_LOW, TARGET_HIGH = 256, 256 * MIB
 NEAR_MEMCPY = 0.90  # below 256 bytes
 NEAR_BEST = 0.85    # from 8 to 32 KiB
@@ -51,16 +52,6 @@ class Case:
     offsets: tuple[int, int]  # destination, source
 
 
-def run_name_values(name: str, keys: tuple[str, ...]) -> tuple[str, dict[str, str]] | None:
-    """The routine and the values of 'ROUTINE/key:value/...' when its keys are
-    exactly `keys`, in order; None for a name of another family."""
-    routine, *arguments = name.split("/")
-    pairs = [argument.split(":", 1) for argument in arguments]
-    if tuple(pair[0] for pair in pairs) != keys or any(len(pair) != 2 for pair in pairs):
-        return None
-    return routine, dict(pairs)
-
-
 def parse_run_name(name: str) -> Case | None:
     """'fast_copy/size:4096/dst:0/src:33', with or without an aggregate suffix;
     None for a name of another family, which these tables leave out."""
@@ -69,40 +60,6 @@ def parse_run_name(name: str) -> Case | None:
         return None
     routine, values = parsed
     return Case(routine, int(values["size"]), (int(values["dst"]), int(values["src"])))
-
-
-def median_rates(document: dict, parse=parse_run_name, counter: str = "bytes_per_tick") -> dict:
-    """Median of `counter` per case that `parse` reads from a result's name;
-    failed runs and other families are left out."""
-    medians: dict = {}
-    iterations: dict[object, list[float]] = {}
-    for entry in document.get("benchmarks", []):
-        if entry.get("error_occurred") or counter not in entry:
-            continue
-        case = parse(entry.get("run_name", entry["name"]))
-        if case is None:
-            continue
-        if entry.get("run_type") == "aggregate":
-            if entry.get("aggregate_name") == "median":
-                medians[case] = float(entry[counter])
-        else:
-            iterations.setdefault(case, []).append(float(entry[counter]))
-    for case, rates in iterations.items():
-        medians.setdefault(case, statistics.median(rates))
-    return medians
-
-
-def size_name(size: int) -> str:
-    for unit, name in ((MIB, "MiB"), (KIB, "KiB")):
-        if size >= unit and size % unit == 0:
-            return f"{size // unit} {name}"
-    return f"{size} B"
-
-
-def ratio(numerator: float | None, denominator: float | None) -> float | None:
-    if numerator is None or not denominator:
-        return None
-    return numerator / denominator
 
 
 def target_misses(size: int, versus_memcpy: float | None, versus_best: float | None) -> list[str]:
@@ -115,10 +72,6 @@ def target_misses(size: int, versus_memcpy: float | None, versus_best: float | N
     if versus_best is not None and versus_best < NEAR_BEST:
         misses.append(f"< {NEAR_BEST:.2f} x best")
     return misses
-
-
-def format_number(value: float | None, digits: int) -> str:
-    return "-" if value is None else f"{value:.{digits}f}"
 
 
 @dataclass
@@ -156,6 +109,12 @@ def markdown_table(rows: list[Row]) -> list[str]:
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     lines += ["| " + " | ".join(row.cells()) + " |" for row in rows]
     return lines
+
+
+def median_rates(document: dict) -> dict[Case, float]:
+    """Median bytes per tick per case of the offset family; failed runs and
+    other families are left out."""
+    return suite_results.median_rates(document, parse_run_name)
 
 
 def report(medians: dict[Case, float]) -> str:
@@ -209,7 +168,6 @@ def main(argv: list[str]) -> int:
     parser.add_argument("results", type=Path, help="copy_suite output, --benchmark_out_format=json")
     parser.add_argument("--baseline", type=Path, help="an older run's JSON file to compare with")
     arguments = parser.parse_args(argv)
-    import figures_threads  # here, not above: it builds on this module
     try:
         threads = figures_threads.read_medians(arguments.results)
         medians = read_medians(arguments.results, required=not threads)

@@ -12,7 +12,7 @@ import json
 from dataclasses import dataclass
 from pathlib import Path
 
-import figures
+import suite_results
 
 COLUMNS = [("fast_copy", "fast_copy"), ("fast_copy_nontemporal", "fast_nt"), ("memcpy", "memcpy"),
            ("copy_movsb", "movsb"), ("copy_stream_avx", "stream"), ("load_store_loop_64", "loop64")]
@@ -28,7 +28,7 @@ class ThreadCase:
 
 def parse_thread_run_name(name: str) -> ThreadCase | None:
     """'memcpy/size:1048576/threads:2'; None for a name of another family."""
-    parsed = figures.run_name_values(name, ("size", "threads"))
+    parsed = suite_results.run_name_values(name, ("size", "threads"))
     if parsed is None:
         return None
     routine, values = parsed
@@ -46,8 +46,8 @@ class ThreadMedians:
 
 def read_medians(path: Path) -> ThreadMedians:
     document = json.loads(path.read_text())
-    return ThreadMedians(figures.median_rates(document, parse_thread_run_name),
-                         figures.median_rates(document, parse_thread_run_name, SLOWEST))
+    return ThreadMedians(suite_results.median_rates(document, parse_thread_run_name),
+                         suite_results.median_rates(document, parse_thread_run_name, SLOWEST))
 
 
 def row(cells: list[str]) -> str:
@@ -60,7 +60,7 @@ def header(titles: list[str]) -> list[str]:
 
 def evenness(medians: ThreadMedians, case: ThreadCase) -> float | None:
     slowest = medians.slowest.get(case)
-    return figures.ratio(None if slowest is None else slowest * case.threads, medians.aggregate.get(case))
+    return suite_results.ratio(None if slowest is None else slowest * case.threads, medians.aggregate.get(case))
 
 
 def thread_table(medians: ThreadMedians, threads: int) -> list[str]:
@@ -71,9 +71,9 @@ def thread_table(medians: ThreadMedians, threads: int) -> list[str]:
     lines += header(["size"] + [title for _, title in COLUMNS] + ["fast/memcpy", "fast_copy slowest/mean"])
     for size in sizes:
         rate = {routine: medians.aggregate.get(ThreadCase(routine, size, threads)) for routine, _ in COLUMNS}
-        lines.append(row([figures.size_name(size)] + [figures.format_number(rate[routine], 2) for routine, _ in COLUMNS] +
-                         [figures.format_number(figures.ratio(rate["fast_copy"], rate["memcpy"]), 3),
-                          figures.format_number(evenness(medians, ThreadCase("fast_copy", size, threads)), 2)]))
+        lines.append(row([suite_results.size_name(size)] + [suite_results.format_number(rate[routine], 2) for routine, _ in COLUMNS] +
+                         [suite_results.format_number(suite_results.ratio(rate["fast_copy"], rate["memcpy"]), 3),
+                          suite_results.format_number(evenness(medians, ThreadCase("fast_copy", size, threads)), 2)]))
     return lines + [""]
 
 
@@ -84,8 +84,8 @@ def comparison_table(medians: ThreadMedians, baseline: ThreadMedians, threads: i
     lines += header(["size"] + [title for _, title in COLUMNS])
     for size in sizes:
         cases = [ThreadCase(routine, size, threads) for routine, _ in COLUMNS]
-        lines.append(row([figures.size_name(size)] +
-                         [figures.format_number(figures.ratio(medians.aggregate.get(case),
+        lines.append(row([suite_results.size_name(size)] +
+                         [suite_results.format_number(suite_results.ratio(medians.aggregate.get(case),
                                                               baseline.aggregate.get(case)), 3)
                           for case in cases]))
     return lines + [""]

@@ -16,6 +16,8 @@ from __future__ import annotations
 from dataclasses import dataclass
 from typing import Callable
 
+import suite_results
+
 ROUTINE_ORDER = ("fast_copy", "memcpy", "copy_movsb", "load_store_loop_64", "copy_sse2", "copy_ssse3",
                  "copy_sse2_unaligned", "copy_avx", "copy_avx512f", "copy_avx512bw")
 TITLES = {"copy_movsb": "movsb", "load_store_loop_64": "loop64"}
@@ -45,8 +47,7 @@ def parse_workload_name(name: str) -> Workload | None:
 
 def workload_medians(document: dict, counter: str) -> dict[Workload, float]:
     """Median of the counter per workload; failed runs are left out."""
-    import figures  # here, not above: figures imports this module
-    return figures.median_rates(document, parse_workload_name, counter)
+    return suite_results.median_rates(document, parse_workload_name, counter)
 
 
 def has_results(document: dict) -> bool:
