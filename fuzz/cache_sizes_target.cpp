@@ -1,0 +1,61 @@
+// copy_suite's --cache_sizes against its documented form: exactly three
+// comma-separated byte counts, each decimal digits with at most one K, M or
+// G, none zero and none beyond 2^64 - 1 bytes.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/workloads/cache_pools.h"
+#include "fuzz/byte_count_reference.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_targets.h"
+
+namespace {
+
+std::optional<std::uint64_t> expected_byte_count(std::string_view text)
+{
+    unsigned shift = 0;
+    if (!text.empty() && suffix_shift(text.back(), false) != 0) {
+        shift = suffix_shift(text.back(), false);
+        text.remove_suffix(1);
+    }
+    const std::optional<unsigned __int128> value = decimal_digits_value(text);
+    if (!value || *value == 0 || (*value << shift) > largest_byte_count) return std::nullopt;
+    return static_cast<std::uint64_t>(*value << shift);
+}
+
+std::optional<CacheSizes> expected_cache_sizes(std::string_view text)
+{
+    std::vector<std::uint64_t> sizes;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view field = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        const std::optional<std::uint64_t> size = expected_byte_count(field);
+        if (!size) return std::nullopt;
+        sizes.push_back(*size);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (sizes.size() != 3) return std::nullopt;
+    return CacheSizes{sizes[0], sizes[1], sizes[2]};
+}
+
+} // namespace
+
+int fuzz_cache_sizes(const std::uint8_t *data, std::size_t size)
+{
+    const std::string text = FuzzInput(data, size).text_piece();
+    const std::optional<CacheSizes> read = parse_cache_sizes(text);
+    const std::optional<CacheSizes> expected = expected_cache_sizes(text);
+    FUZZ_CHECK(read.has_value() == expected.has_value(), "'", text, "' was ", read ? "accepted" : "refused");
+    if (read) {
+        FUZZ_CHECK(read->first == expected->first && read->second == expected->second &&
+                       read->outermost == expected->outermost,
+                   "'", text, "' read as ", read->first, ",", read->second, ",", read->outermost, ", expected ",
+                   expected->first, ",", expected->second, ",", expected->outermost);
+    }
+    return 0;
+}

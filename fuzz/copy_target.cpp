@@ -1,0 +1,100 @@
+// Every copy routine this processor runs against a byte loop, on blocks next
+// to guard pages. The input chooses the routine, the non-temporal threshold,
+// the count (biased toward the edges where the routines change their moves)
+// and both blocks' alignment and placement.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "copylib/copylib.h"
+#include "copylib/variant_names.h"
+#include "copylib/variants/variants.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_targets.h"
+#include "fuzz/guarded_copy_blocks.h"
+
+namespace {
+
+// Past the largest power of two tried, with room for the counts around it.
+constexpr std::size_t largest_count = 320 * 1024;
+constexpr unsigned largest_power = 18;
+
+struct CopyRoutine {
+    const char *name;
+    CopyFunction copy;
+    std::size_t largest_count;
+};
+
+// fast_copy as bound for this processor, each variant the processor runs,
+// and copy_short within its 0 to 63 bytes.
+std::vector<CopyRoutine> routines_this_processor_runs()
+{
+    std::vector<CopyRoutine> routines{{"fast_copy", fast_copy, largest_count}};
+    const std::int32_t level = instruction_set_level();
+    for (const CopyVariantEntry &entry : copy_variant_entries()) {
+        if (level >= entry.minimum_level) routines.push_back({entry.name, entry.routine, largest_count});
+    }
+    routines.push_back({"copy_short", copy_short, 63});
+    return routines;
+}
+
+// 0 for the library's default; otherwise small enough that the counts
+// below reach the non-temporal paths.
+std::uint64_t choose_threshold(FuzzInput &input)
+{
+    switch (input.byte_below(4)) {
+    case 0:
+    case 1: return 0;
+    case 2: return 1 + input.below(4096);
+    default: return 1 + input.below(largest_count);
+    }
+}
+
+// base - 128 to base + 127, not below 0: two 64-byte blocks either side.
+std::uint64_t near(std::uint64_t base, FuzzInput &input)
+{
+    const std::uint64_t shifted = base + input.byte();
+    return shifted < 128 ? 0 : shifted - 128;
+}
+
+// Whole 64-byte blocks, and one byte fewer or more.
+std::uint64_t near_whole_blocks(FuzzInput &input)
+{
+    const std::uint64_t above_one_fewer = input.below(largest_count / 64 + 1) * 64 + input.byte_below(3);
+    return above_one_fewer == 0 ? 0 : above_one_fewer - 1;
+}
+
+std::uint64_t choose_count(FuzzInput &input, std::uint64_t threshold)
+{
+    switch (input.byte_below(5)) {
+    case 0: return input.byte_below(131); // the short paths and the first blocks
+    case 1: return near(std::uint64_t{1} << input.byte_below(largest_power + 1), input);
+    case 2: return near(threshold, input);
+    case 3: return near_whole_blocks(input);
+    default: return input.below(largest_count + 1);
+    }
+}
+
+BlockPlacement choose_placement(FuzzInput &input)
+{
+    const std::uint8_t choice = input.byte();
+    return {static_cast<std::size_t>(choice & 63), (choice & 64) != 0};
+}
+
+} // namespace
+
+int fuzz_copy(const std::uint8_t *data, std::size_t size)
+{
+    static GuardedCopyBlocks blocks(largest_count);
+    static const std::vector<CopyRoutine> routines = routines_this_processor_runs();
+    FuzzInput input(data, size);
+    const CopyRoutine &routine = routines[input.below(routines.size())];
+    const std::uint64_t threshold = set_nontemporal_threshold(choose_threshold(input));
+    const std::uint64_t count = std::min<std::uint64_t>(choose_count(input, threshold), routine.largest_count);
+    const BlockPlacement destination = choose_placement(input);
+    const BlockPlacement source = choose_placement(input);
+    const std::string name = std::string(routine.name) + " (non-temporal threshold " + std::to_string(threshold) + ")";
+    blocks.copy_and_check(routine.copy, name.c_str(), count, destination, source);
+    return 0;
+}
