@@ -6,12 +6,13 @@
 #include <optional>
 #include <string_view>
 
-// The text's digits as a number, saturated at 2^100 (past any 64-bit count
-// with any suffix); nullopt when text is empty or not all decimal digits.
+// The text's digits as a number, saturated at 2^64 (past any 64-bit count,
+// and still in range when shifted by a suffix); nullopt when text is empty or
+// not all decimal digits.
 inline std::optional<unsigned __int128> decimal_digits_value(std::string_view text)
 {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    constexpr unsigned __int128 saturated = static_cast<unsigned __int128>(1) << 100;
+    constexpr unsigned __int128 saturated = static_cast<unsigned __int128>(1) << 64;
     unsigned __int128 value = 0;
     for (const char digit : text) {
         value = value * 10 + static_cast<unsigned>(digit - '0');

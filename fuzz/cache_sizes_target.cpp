@@ -50,11 +50,11 @@ int fuzz_cache_sizes(const std::uint8_t *data, std::size_t size)
     const std::string text = FuzzInput(data, size).text_piece();
     const std::optional<CacheSizes> read = parse_cache_sizes(text);
     const std::optional<CacheSizes> expected = expected_cache_sizes(text);
-    FUZZ_CHECK(read.has_value() == expected.has_value(), "'", text, "' was ", read ? "accepted" : "refused");
+    FUZZ_CHECK(read.has_value() == expected.has_value(), quoted(text), " was ", read ? "accepted" : "refused");
     if (read) {
         FUZZ_CHECK(read->first == expected->first && read->second == expected->second &&
                        read->outermost == expected->outermost,
-                   "'", text, "' read as ", read->first, ",", read->second, ",", read->outermost, ", expected ",
+                   quoted(text), " read as ", read->first, ",", read->second, ",", read->outermost, ", expected ",
                    expected->first, ",", expected->second, ",", expected->outermost);
     }
     return 0;

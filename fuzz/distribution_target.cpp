@@ -53,7 +53,10 @@ std::string entry_fault(std::string_view field, double &value)
     errno = 0;
     value = std::strtod(std::string(field).c_str(), nullptr);
     if (errno == ERANGE && std::isinf(value)) return "is not a number"; // beyond any double
-    if (value < 0) return "is negative";
+    // A number below the least double rounds to 0 but keeps its sign: "-0"
+    // is zero, "-1e-400" is negative.
+    const bool nonzero_digits = field.substr(0, field.find_first_of("eE")).find_first_of("123456789") != field.npos;
+    if (value < 0 || (std::signbit(value) && nonzero_digits)) return "is negative";
     return {};
 }
 
@@ -104,25 +107,25 @@ int fuzz_distribution(const std::uint8_t *data, std::size_t size)
     const DistributionReading reading = parse_size_distribution(text, "fuzzed");
     const ExpectedReading expected = expected_reading(text);
     const bool accepted = expected.fault_start.empty();
-    FUZZ_CHECK(reading.ok() == accepted, "'", text, "' was ", reading.ok() ? "accepted" : "refused: ", reading.fault,
-               accepted ? "" : "; expected a fault starting '", expected.fault_start, "'");
-    FUZZ_CHECK(reading.distribution.name == "fuzzed", "the name became '", reading.distribution.name, "'");
+    FUZZ_CHECK(reading.ok() == accepted, quoted(text), " was ", reading.ok() ? "accepted" : "refused: ", quoted(reading.fault),
+               accepted ? "" : "; expected a fault starting ", quoted(expected.fault_start));
+    FUZZ_CHECK(reading.distribution.name == "fuzzed", "the name became ", quoted(reading.distribution.name));
     if (!accepted) {
-        FUZZ_CHECK(reading.fault.starts_with(expected.fault_start), "'", text, "' refused with '", reading.fault,
-                   "', expected a fault starting '", expected.fault_start, "'");
+        FUZZ_CHECK(reading.fault.starts_with(expected.fault_start), quoted(text), " refused with ", quoted(reading.fault),
+                   ", expected a fault starting ", quoted(expected.fault_start));
         return 0;
     }
     const std::vector<double> &probabilities = reading.distribution.probabilities;
-    FUZZ_CHECK(probabilities.size() == expected.numbers.size(), "'", text, "' gave ", probabilities.size(),
+    FUZZ_CHECK(probabilities.size() == expected.numbers.size(), quoted(text), " gave ", probabilities.size(),
                " sizes, expected ", expected.numbers.size());
     const double total = std::accumulate(expected.numbers.begin(), expected.numbers.end(), 0.0);
     for (std::size_t size_index = 0; size_index < probabilities.size(); ++size_index) {
-        FUZZ_CHECK(probabilities[size_index] == expected.numbers[size_index] / total, "'", text, "': size ",
+        FUZZ_CHECK(probabilities[size_index] == expected.numbers[size_index] / total, quoted(text), ": size ",
                    size_index, " has probability ", probabilities[size_index], ", expected ",
                    expected.numbers[size_index] / total);
     }
     const double sum = std::accumulate(probabilities.begin(), probabilities.end(), 0.0);
-    FUZZ_CHECK(std::fabs(sum - 1) <= 4 * DBL_EPSILON * static_cast<double>(probabilities.size() + 1), "'", text,
-               "': the probabilities sum to ", sum);
+    FUZZ_CHECK(std::fabs(sum - 1) <= 4 * DBL_EPSILON * static_cast<double>(probabilities.size() + 1), quoted(text),
+               ": the probabilities sum to ", sum);
     return 0;
 }

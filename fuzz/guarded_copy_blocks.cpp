@@ -10,15 +10,21 @@ namespace {
 
 constexpr std::size_t alignment = 64;
 
-// The reference every routine is held to.
+// The reference every routine is held to. Not traced for coverage: its one
+// loop would cost more than the copy under test.
+#if defined(__clang__)
+[[clang::no_sanitize("coverage")]]
+#endif
 void byte_loop_copy(unsigned char *destination, const unsigned char *source, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) destination[i] = source[i];
 }
 
-// Index of the first byte where the two differ; size when none does.
+// Index of the first byte where the two differ; size when none does. The
+// library's comparison first: it runs uninstrumented, at full speed.
 std::size_t first_difference(const unsigned char *a, const unsigned char *b, std::size_t size)
 {
+    if (std::memcmp(a, b, size) == 0) return size;
     return static_cast<std::size_t>(std::mismatch(a, a + size, b).first - a);
 }
 

@@ -36,7 +36,7 @@ std::int32_t expected_decimal(const std::string &text)
     if (digits <= 18) {
         const long long wide = std::strtoll(text.c_str(), nullptr, 10);
         FUZZ_CHECK(static_cast<std::int32_t>(static_cast<std::uint32_t>(wide)) == result,
-                   "the reference itself: '", text, "' reads as ", result, " but strtoll gives ", wide);
+                   "the reference itself: ", quoted(text), " reads as ", result, " but strtoll gives ", wide);
     }
     return result;
 }
@@ -58,7 +58,7 @@ int fuzz_program_arguments(const std::uint8_t *data, std::size_t size)
     for (std::size_t i = 1; i < texts.size(); ++i) {
         const std::int32_t read = parse_decimal(texts[i].c_str());
         const std::int32_t expected = expected_decimal(texts[i]);
-        FUZZ_CHECK(read == expected, "'", texts[i], "' read as ", read, ", expected ", expected);
+        FUZZ_CHECK(read == expected, quoted(texts[i]), " read as ", read, ", expected ", expected);
     }
     const std::int64_t count = argc >= 2 ? expected_decimal(texts[1]) : 16384;
     const std::int64_t offset = argc >= 3 ? expected_decimal(texts[2]) : 0;

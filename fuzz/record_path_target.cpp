@@ -42,11 +42,11 @@ int fuzz_record_path(const std::uint8_t *data, std::size_t size)
     const bool fitted = expand_record_path(path_template.c_str(), pid, buffer, buffer_size);
     const std::string expected = expected_path(path_template, pid);
     const bool fits = expected.size() < buffer_size;
-    FUZZ_CHECK(fitted == fits, "'", path_template, "' with pid ", pid, " in ", buffer_size, " bytes: expanded to ",
+    FUZZ_CHECK(fitted == fits, quoted(path_template), " with pid ", pid, " in ", buffer_size, " bytes: expanded to ",
                expected.size(), " bytes, but the call said it ", fitted ? "fits" : "does not fit");
     if (fitted) {
-        FUZZ_CHECK(std::string(buffer) == expected, "'", path_template, "' with pid ", pid, " became '", buffer,
-                   "', expected '", expected, "'");
+        FUZZ_CHECK(std::string(buffer) == expected, quoted(path_template), " with pid ", pid, " became ", quoted(buffer),
+                   ", expected ", quoted(expected));
     }
     return 0;
 }

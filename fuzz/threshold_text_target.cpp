@@ -45,13 +45,13 @@ int fuzz_threshold_text(const std::uint8_t *data, std::size_t size)
     const std::string text = FuzzInput(data, size).text_piece();
     const ThresholdText read = parse_threshold_text(text.c_str());
     const ThresholdText expected = expected_reading(text);
-    FUZZ_CHECK(read.verdict == expected.verdict, "'", text, "' read with verdict ", static_cast<int>(read.verdict),
+    FUZZ_CHECK(read.verdict == expected.verdict, quoted(text), " read with verdict ", static_cast<int>(read.verdict),
                " (", threshold_text_verdict_phrase(read.verdict), "), expected ", static_cast<int>(expected.verdict),
                " (", threshold_text_verdict_phrase(expected.verdict), ")");
-    FUZZ_CHECK(read.bytes == expected.bytes, "'", text, "' read as ", read.bytes, " bytes, expected ",
+    FUZZ_CHECK(read.bytes == expected.bytes, quoted(text), " read as ", read.bytes, " bytes, expected ",
                expected.bytes);
     const bool has_phrase = *threshold_text_verdict_phrase(read.verdict) != '\0';
-    FUZZ_CHECK(has_phrase == (read.verdict != ThresholdTextVerdict::accepted), "'", text,
-               "': a refusal must say why, an acceptance must not");
+    FUZZ_CHECK(has_phrase == (read.verdict != ThresholdTextVerdict::accepted), quoted(text),
+               ": a refusal must say why, an acceptance must not");
     return 0;
 }
