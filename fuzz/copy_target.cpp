@@ -65,6 +65,14 @@ std::uint64_t near_whole_blocks(FuzzInput &input)
     return above_one_fewer == 0 ? 0 : above_one_fewer - 1;
 }
 
+// Any count, read as it stands in the input when in range: the fuzzer then
+// finds the counts the code compares with and writes them in directly.
+std::uint64_t raw_count(FuzzInput &input)
+{
+    const auto raw = input.number<std::uint32_t>();
+    return raw <= largest_count ? raw : raw % (largest_count + 1);
+}
+
 std::uint64_t choose_count(FuzzInput &input, std::uint64_t threshold)
 {
     switch (input.byte_below(5)) {
@@ -72,7 +80,7 @@ std::uint64_t choose_count(FuzzInput &input, std::uint64_t threshold)
     case 1: return near(std::uint64_t{1} << input.byte_below(largest_power + 1), input);
     case 2: return near(threshold, input);
     case 3: return near_whole_blocks(input);
-    default: return input.below(largest_count + 1);
+    default: return raw_count(input);
     }
 }
 
