@@ -17,7 +17,7 @@
 
 #include "copylib/copylib.h"
 #include "copylib/processor/nontemporal_threshold_default.h"
-#include "copylib/processor/threshold_text.h"
+#include "copylib/settings/byte_count_text.h"
 #include "copylib/variant_names.h"
 #include "tools/tune/crossover.h"
 #include "tools/tune/size_text.h"
@@ -48,8 +48,8 @@ std::optional<Options> parse_options(int argc, char **argv)
         } else if (std::strcmp(argument, "--json") == 0) {
             options.json = true;
         } else if (std::strncmp(argument, max_size, sizeof max_size - 1) == 0) {
-            const ThresholdText size = parse_threshold_text(argument + sizeof max_size - 1);
-            if (size.verdict != ThresholdTextVerdict::accepted) return std::nullopt;
+            const ByteCount size = parse_byte_count(argument + sizeof max_size - 1);
+            if (size.verdict != ByteCountVerdict::accepted) return std::nullopt;
             options.max_size = size.bytes;
         } else {
             return std::nullopt;

@@ -31,13 +31,13 @@ bool takes_any_call(const CopyRoutine &routine)
            routine.count_limit == std::numeric_limits<std::uint64_t>::max();
 }
 
-std::optional<PoolSizes> chosen_pool_sizes(const WorkloadOptions &options)
+std::optional<PoolSizes> chosen_pool_sizes(const WorkloadOptions &options, std::string &why)
 {
     if (!options.cache_sizes) {
         return pool_sizes({data_cache_size(1), data_cache_size(2), data_cache_size(0)},
                           "copylib's data_cache_size (levels 1, 2 and the outermost)");
     }
-    const std::optional<CacheSizes> given = parse_cache_sizes(*options.cache_sizes);
+    const std::optional<CacheSizes> given = parse_cache_sizes(*options.cache_sizes, &why);
     if (!given) return std::nullopt;
     return pool_sizes(*given, "--cache_sizes=" + *options.cache_sizes);
 }
@@ -107,12 +107,13 @@ void register_sizes(const std::vector<CopyRoutine> &routines, const PoolSizes &p
 
 bool register_workloads(const std::vector<CopyRoutine> &all_routines, const WorkloadOptions &options)
 {
-    const std::optional<PoolSizes> pools = chosen_pool_sizes(options);
+    std::string why;
+    const std::optional<PoolSizes> pools = chosen_pool_sizes(options, why);
     if (!pools) {
         std::fprintf(stderr,
                      "--cache_sizes=%s: expected three sizes L1,L2,LLC in bytes, none zero, each with an "
-                     "optional K, M or G suffix, e.g. --cache_sizes=48K,1M,32M\n",
-                     options.cache_sizes->c_str());
+                     "optional K, M or G suffix, e.g. --cache_sizes=48K,1M,32M (%s)\n",
+                     options.cache_sizes->c_str(), why.c_str());
         return false;
     }
     const std::optional<std::vector<SizeDistribution>> distributions = workload_distributions(options);
