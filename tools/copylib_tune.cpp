@@ -19,6 +19,7 @@
 #include "copylib/processor/nontemporal_threshold_default.h"
 #include "copylib/settings/byte_count_text.h"
 #include "copylib/variant_names.h"
+#include "measure/threads/processor_pinning.h"
 #include "tools/tune/crossover.h"
 #include "tools/tune/size_text.h"
 #include "tools/tune/tune_plan.h"
@@ -126,7 +127,7 @@ struct Measurements {
     std::vector<SizeSamples> string_move;
 };
 
-Measurements measure(const TunePlan &plan, CopyTeam &team, const CopyPool &pool)
+Measurements measure(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool)
 {
     const bool several = team.size() > 1;
     ProgressLine progress(plan.threshold_sizes.size() * (several ? 2 : 1) + plan.string_move_sizes.size());
@@ -206,7 +207,7 @@ int main(int argc, char **argv)
     const NontemporalThresholdDefault library_default{set_nontemporal_threshold(0),
                                                       nontemporal_threshold_default().source};
 
-    CopyTeam team;
+    ThreadTeam team(allowed_processors());
     const std::uint64_t available = available_memory();
     const TunePlan plan =
         make_tune_plan(options->effort, {data_cache_size(0), team.size(), available}, options->max_size);

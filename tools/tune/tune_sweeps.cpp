@@ -2,6 +2,7 @@
 
 #include "copylib/copylib.h"
 #include "kernels/copy_movsb.h"
+#include "measure/threads/team_span.h"
 #include "tools/tune/size_text.h"
 
 namespace {
@@ -10,11 +11,11 @@ constexpr std::uint64_t never = ~std::uint64_t{0};
 
 // Bytes per tick of one repetition: every active member copies `copies`
 // blocks of `size`, each from its own walk.
-double time_walks(CopyTeam &team, std::vector<BlockWalk> &walks, std::uint64_t size, std::uint64_t copies,
+double time_walks(ThreadTeam &team, std::vector<BlockWalk> &walks, std::uint64_t size, std::uint64_t copies,
                   CopyFunction copy)
 {
     const auto members = static_cast<unsigned>(walks.size());
-    const std::uint64_t ticks = team.run(members, [&](unsigned member) {
+    const std::uint64_t ticks = run_spanned(team, members, [&](unsigned member) {
         BlockWalk &walk = walks[member];
         for (std::uint64_t i = 0; i < copies; ++i) {
             copy(walk.destination(), walk.source(), size);
@@ -33,7 +34,7 @@ std::vector<BlockWalk> walks_for(const TunePlan &plan, const CopyPool &pool, std
     return walks;
 }
 
-SizeSamples measure_store_kinds_at(const TunePlan &plan, CopyTeam &team, const CopyPool &pool, std::uint64_t size,
+SizeSamples measure_store_kinds_at(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool, std::uint64_t size,
                                    unsigned members)
 {
     std::vector<BlockWalk> walks = walks_for(plan, pool, size, members);
@@ -58,7 +59,7 @@ SizeSamples measure_store_kinds_at(const TunePlan &plan, CopyTeam &team, const C
     return samples;
 }
 
-SizeSamples measure_string_move_at(const TunePlan &plan, CopyTeam &team, const CopyPool &pool, std::uint64_t size)
+SizeSamples measure_string_move_at(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool, std::uint64_t size)
 {
     // One pair of blocks: the walk never moves on.
     std::vector<BlockWalk> same_blocks{BlockWalk(pool.data(), slot_bytes(size), 2)};
@@ -79,7 +80,7 @@ SizeSamples measure_string_move_at(const TunePlan &plan, CopyTeam &team, const C
 
 } // namespace
 
-std::vector<SizeSamples> measure_store_kinds(const TunePlan &plan, CopyTeam &team, const CopyPool &pool,
+std::vector<SizeSamples> measure_store_kinds(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
                                              unsigned members, const TuneProgress &progress)
 {
     std::vector<SizeSamples> sweep;
@@ -91,7 +92,7 @@ std::vector<SizeSamples> measure_store_kinds(const TunePlan &plan, CopyTeam &tea
     return sweep;
 }
 
-std::vector<SizeSamples> measure_string_move(const TunePlan &plan, CopyTeam &team, const CopyPool &pool,
+std::vector<SizeSamples> measure_string_move(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
                                              const TuneProgress &progress)
 {
     set_nontemporal_threshold(0);
