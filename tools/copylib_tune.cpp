@@ -18,8 +18,11 @@
 #include "copylib/copylib.h"
 #include "copylib/processor/nontemporal_threshold_default.h"
 #include "copylib/settings/byte_count_text.h"
+#include "copylib/fast_copy_target.h"
 #include "copylib/variant_names.h"
+#include "measure/canary/canary.h"
 #include "measure/threads/processor_pinning.h"
+#include "tools/tune/canary_rule.h"
 #include "tools/tune/crossover.h"
 #include "tools/tune/size_text.h"
 #include "tools/tune/tune_plan.h"
@@ -125,18 +128,41 @@ struct Measurements {
     std::vector<SizeSamples> single_thread;
     std::vector<SizeSamples> all_processors;
     std::vector<SizeSamples> string_move;
+    CanarySpread canary;             // over the whole run
+    SweepCanary single_thread_canary; // over each sweep
+    SweepCanary all_processors_canary;
+    SweepCanary string_move_canary;
 };
 
-Measurements measure(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool)
+// The canary is read before every size (between sizes and sweeps) and once
+// at the end; a sweep's spread runs from the reading before its first size
+// to the one after its last.
+Measurements measure(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool, Canary &canary)
 {
     const bool several = team.size() > 1;
     ProgressLine progress(plan.threshold_sizes.size() * (several ? 2 : 1) + plan.string_move_sizes.size());
+    const TuneProgress step = [&](const std::string &what) {
+        canary.sample();
+        progress(what);
+    };
     Measurements measured;
-    measured.single_thread = measure_store_kinds(plan, team, pool, 1, std::ref(progress));
+    const std::size_t single_start = canary.log().mark();
+    measured.single_thread = measure_store_kinds(plan, team, pool, 1, step);
+    const std::size_t all_start = canary.log().mark();
     measured.all_processors =
-        several ? measure_store_kinds(plan, team, pool, team.size(), std::ref(progress)) : measured.single_thread;
-    measured.string_move = measure_string_move(plan, team, pool, std::ref(progress));
+        several ? measure_store_kinds(plan, team, pool, team.size(), step) : measured.single_thread;
+    const std::size_t string_start = canary.log().mark();
+    measured.string_move = measure_string_move(plan, team, pool, step);
+    canary.sample();
     progress.finish();
+    const CanaryLog &log = canary.log();
+    measured.canary = log.spread();
+    const std::size_t end = log.mark() - 1;
+    measured.single_thread_canary = sweep_canary(log, {"the store-kind sweep on 1 thread", true, single_start, all_start});
+    measured.all_processors_canary =
+        sweep_canary(log, {"the store-kind sweep on " + std::to_string(team.size()) + " threads", true,
+                           several ? all_start : single_start, string_start});
+    measured.string_move_canary = sweep_canary(log, {"the string-move sweep", false, string_start, end});
     return measured;
 }
 
@@ -145,7 +171,19 @@ struct Verdicts {
     std::vector<SizeVerdict> single_thread;
     std::vector<SizeVerdict> all_processors;
     std::vector<SizeVerdict> string_move;
+    // Why each sweep's answer may not be recommended ("" when it may).
+    std::string store_kinds_objection;
+    std::string string_move_objection;
+    CanarySpread canary;
 };
+
+// The first objection of several, or "".
+std::string first_of(std::initializer_list<std::string> objections)
+{
+    for (const std::string &objection : objections)
+        if (!objection.empty()) return objection;
+    return "";
+}
 
 Verdicts judge(const Measurements &measured)
 {
@@ -154,7 +192,29 @@ Verdicts judge(const Measurements &measured)
     verdicts.single_thread = judge_sizes(measured.single_thread, verdicts.noise);
     verdicts.all_processors = judge_sizes(measured.all_processors, verdicts.noise);
     verdicts.string_move = judge_sizes(measured.string_move, verdicts.noise);
+    const double margin = lead_margin(verdicts.noise);
+    verdicts.store_kinds_objection = first_of({canary_objection(measured.single_thread_canary, margin),
+                                               canary_objection(measured.all_processors_canary, margin)});
+    verdicts.string_move_objection = canary_objection(measured.string_move_canary, margin);
+    verdicts.canary = measured.canary;
     return verdicts;
+}
+
+// The threshold's note, after the objections the canary raised: a sweep it
+// declined recommends nothing, however clear its tables look.
+std::string recommendation_note(const ThresholdRecommendation &recommendation, const Verdicts &verdicts)
+{
+    std::string note;
+    if (!verdicts.store_kinds_objection.empty()) {
+        note = verdicts.store_kinds_objection + "; no threshold is recommended";
+    } else if (recommendation.threshold) {
+        note = "blocks whose bulk exceeds this many bytes are streamed: every block from the crossover up";
+    } else {
+        note = "unclear, keep the default: " + recommendation.unclear_because;
+    }
+    if (!verdicts.string_move_objection.empty())
+        note += "; " + verdicts.string_move_objection + "; no string-move window is given";
+    return note;
 }
 
 std::vector<TuneFinding> findings_of(const TunePlan &plan, const Verdicts &verdicts,
@@ -162,10 +222,11 @@ std::vector<TuneFinding> findings_of(const TunePlan &plan, const Verdicts &verdi
 {
     const Crossover single = find_crossover(verdicts.single_thread);
     const Crossover all = find_crossover(verdicts.all_processors);
-    const ThresholdRecommendation recommendation =
+    ThresholdRecommendation recommendation =
         recommend_threshold(plan.threshold_sizes, {{"single thread", single}, {"all processors", all}});
-    char noise[32];
-    std::snprintf(noise, sizeof noise, "%.1f%%", 100 * verdicts.noise);
+    if (!verdicts.store_kinds_objection.empty()) recommendation = {{}, verdicts.store_kinds_objection};
+    const std::vector<SizeRange> string_move_window =
+        verdicts.string_move_objection.empty() ? leading_ranges(verdicts.string_move) : std::vector<SizeRange>{};
     return {
         text_finding("variant", copy_routine_name(get_fast_copy_target())),
         bytes_finding("outermost_cache", data_cache_size(0)),
@@ -176,20 +237,26 @@ std::vector<TuneFinding> findings_of(const TunePlan &plan, const Verdicts &verdi
         text_finding("size_cap", size_cap_text(plan, available)),
         bytes_finding("pool_bytes", plan.pool_bytes),
         text_finding("repetitions", repetitions_text(plan)),
-        {"measured_noise", noise, std::to_string(verdicts.noise)},
+        fraction_finding("measured_noise", verdicts.noise),
+        fraction_finding("canary_spread_cache", verdicts.canary.cache),
+        fraction_finding("canary_spread_memory", verdicts.canary.memory),
         optional_bytes_finding("nontemporal_from_single_thread", single.from),
         optional_bytes_finding("nontemporal_from_all_processors", all.from),
         optional_bytes_finding("recommended_nontemporal_threshold", recommendation.threshold),
-        text_finding("recommendation_note",
-                     recommendation.threshold
-                         ? "blocks whose bulk exceeds this many bytes are streamed: every block from the "
-                           "crossover up"
-                         : "unclear, keep the default: " + recommendation.unclear_because),
-        text_finding("string_move_window", range_text(leading_ranges(verdicts.string_move))),
+        text_finding("recommendation_note", recommendation_note(recommendation, verdicts)),
+        text_finding("string_move_window", range_text(string_move_window)),
         text_finding("apply", recommendation.threshold
                                   ? "export COPYLIB_NONTEMPORAL_THRESHOLD=" + size_text(*recommendation.threshold)
                                   : "none"),
     };
+}
+
+// Above the tables: whether the machine stayed the same machine while they
+// were measured.
+std::string canary_line(const CanarySpread &spread)
+{
+    return std::string("Canary (") + Canary::description() + "), slowest over fastest reading: " +
+           canary_summary(spread) + ".\n\n";
 }
 
 } // namespace
@@ -217,11 +284,13 @@ int main(int argc, char **argv)
                      static_cast<unsigned long long>(plan.pool_bytes));
         return 1;
     }
-    const Verdicts verdicts = judge(measure(plan, team, pool));
+    Canary canary(select_copy_variant());
+    const Verdicts verdicts = judge(measure(plan, team, pool, canary));
     const std::vector<TuneFinding> findings = findings_of(plan, verdicts, library_default, available);
     if (options->json) {
         std::fputs(findings_as_json(findings).c_str(), stdout);
     } else {
+        std::fputs(canary_line(verdicts.canary).c_str(), stdout);
         std::fputs(store_kind_table({verdicts.single_thread, verdicts.all_processors, team.size()}).c_str(), stdout);
         std::fputs("\n", stdout);
         std::fputs(string_move_table(verdicts.string_move).c_str(), stdout);

@@ -22,6 +22,8 @@ const std::vector<std::string> keys{
     "pool_bytes",
     "repetitions",
     "measured_noise",
+    "canary_spread_cache",
+    "canary_spread_memory",
     "nontemporal_from_single_thread",
     "nontemporal_from_all_processors",
     "recommended_nontemporal_threshold",
@@ -65,6 +67,12 @@ TEST(CopylibTune, JsonHasEveryKeyInOrder)
     EXPECT_EQ(members.at("sizes"), "\"262144..524288\"");
     EXPECT_EQ(members.at("size_cap"), "\"requested: sizes stop at 512K\"");
     EXPECT_NE(members.at("default_nontemporal_threshold"), "null");
+    // The canary's spreads are fractions, written as numbers.
+    for (const char *key : {"canary_spread_cache", "canary_spread_memory"}) {
+        const std::string &value = members.at(key);
+        EXPECT_NE(value.find_first_of("0123456789"), std::string::npos) << key;
+        EXPECT_EQ(value.find_first_not_of("0123456789."), std::string::npos) << key << ": " << value;
+    }
     // Either a number and the line that applies it, or nothing to apply.
     if (members.at("recommended_nontemporal_threshold") == "null")
         EXPECT_EQ(members.at("apply"), "\"none\"");
@@ -83,6 +91,8 @@ TEST(CopylibTune, PrintsTheTablesThenOneKeyPerLine)
         const std::string &line = lines[lines.size() - keys.size() + i];
         EXPECT_EQ(line.substr(0, keys[i].size() + 2), keys[i] + ": ") << line;
     }
+    // The canary is stated above the tables.
+    EXPECT_EQ(lines.front().rfind("Canary (", 0), 0u) << lines.front();
     for (const char *row : {"256K ", "512K ", "4K ", "512K "})
         EXPECT_NE(result.standard_output.find(std::string("\n") + row), std::string::npos) << row;
 }

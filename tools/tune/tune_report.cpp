@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "measure/canary/canary_log.h"
 #include "tools/tune/size_text.h"
 
 namespace {
@@ -68,6 +69,11 @@ TuneFinding optional_bytes_finding(const std::string &key, const std::optional<s
 }
 
 TuneFinding text_finding(const std::string &key, const std::string &text) { return {key, text, json_string(text)}; }
+
+TuneFinding fraction_finding(const std::string &key, double fraction)
+{
+    return {key, percent_text(fraction), std::to_string(fraction)};
+}
 
 std::string store_kind_table(const StoreKindTable &table)
 {

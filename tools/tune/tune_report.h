@@ -20,6 +20,8 @@ TuneFinding bytes_finding(const std::string &key, std::uint64_t bytes);
 // "none" and null when empty.
 TuneFinding optional_bytes_finding(const std::string &key, const std::optional<std::uint64_t> &bytes);
 TuneFinding text_finding(const std::string &key, const std::string &text);
+// "2.5%" in the text, the fraction 0.025 in JSON.
+TuneFinding fraction_finding(const std::string &key, double fraction);
 
 struct StoreKindTable {
     std::vector<SizeVerdict> single_thread;
