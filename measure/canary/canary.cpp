@@ -11,10 +11,14 @@ namespace {
 constexpr std::uint64_t KiB = 1024;
 constexpr std::uint64_t MiB = 1024 * KiB;
 
-// Cache: one 16 KiB block copied to another, 64 times a timing (1 MiB, so
-// that the time-stamp counter's step does not decide).
+// A timing lasts about a millisecond or more, as long as a measurement's
+// repetition: long enough for the scheduler giving the processor to another
+// process to show, as it shows in what the tools measure. A sample is the
+// median of three, so that one interruption alone does not make it.
+//
+// Cache: one 16 KiB block copied to another, 8192 times a timing.
 constexpr std::uint64_t cache_block = 16 * KiB;
-constexpr std::uint64_t cache_copies = 64;
+constexpr std::uint64_t cache_copies = 8192;
 
 // Memory: 4 MiB blocks taken in turn from a 256 MiB region, so that no copy
 // finds its blocks in the caches of a server processor; 4 copies a timing.
@@ -23,7 +27,7 @@ constexpr std::uint64_t memory_region = 256 * MiB;
 constexpr std::uint64_t memory_blocks = memory_region / memory_block;
 constexpr std::uint64_t memory_copies = 4;
 
-constexpr int timings_per_sample = 5;
+constexpr int timings_per_sample = 3;
 
 double rate(std::uint64_t bytes, std::uint64_t ticks)
 {
