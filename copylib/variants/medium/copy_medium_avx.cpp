@@ -18,21 +18,43 @@ struct AvxMoves {
     {
         return _mm256_loadu_ps(reinterpret_cast<const float *>(s));
     }
+    [[gnu::target("avx")]] static void store(unsigned char *d, __m256 v)
+    {
+        _mm256_storeu_ps(reinterpret_cast<float *>(d), v);
+    }
+    [[gnu::target("avx")]] static void store_aligned(unsigned char *d, __m256 v)
+    {
+        aligned_moves::store256_ps(reinterpret_cast<float *>(d), v);
+    }
 
-    // All K loads before the stores.
+    // Written out, loads before stores: a loop over an array of vectors is
+    // left as a loop through the stack at -O2.
     template <unsigned K>
     [[gnu::target("avx")]] static void copy_vectors(unsigned char *d, const unsigned char *s)
     {
-        __m256 vectors[K];
-        for (unsigned i = 0; i < K; ++i) vectors[i] = load(s + i * width);
-        for (unsigned i = 0; i < K; ++i) _mm256_storeu_ps(reinterpret_cast<float *>(d + i * width), vectors[i]);
+        static_assert(K == 1 || K == 2 || K == 4);
+        if constexpr (K == 1) {
+            store(d, load(s));
+        } else if constexpr (K == 2) {
+            const __m256 v0 = load(s), v1 = load(s + 32);
+            store(d, v0);
+            store(d + 32, v1);
+        } else {
+            const __m256 v0 = load(s), v1 = load(s + 32), v2 = load(s + 64), v3 = load(s + 96);
+            store(d, v0);
+            store(d + 32, v1);
+            store(d + 64, v2);
+            store(d + 96, v3);
+        }
     }
 
     [[gnu::target("avx")]] static void copy_chunk(unsigned char *d, const unsigned char *s)
     {
-        __m256 vectors[4];
-        for (unsigned i = 0; i < 4; ++i) vectors[i] = load(s + i * width);
-        for (unsigned i = 0; i < 4; ++i) aligned_moves::store256_ps(reinterpret_cast<float *>(d + i * width), vectors[i]);
+        const __m256 v0 = load(s), v1 = load(s + 32), v2 = load(s + 64), v3 = load(s + 96);
+        store_aligned(d, v0);
+        store_aligned(d + 32, v1);
+        store_aligned(d + 64, v2);
+        store_aligned(d + 96, v3);
     }
 
     [[gnu::target("avx")]] static void finish() { _mm256_zeroupper(); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -26,6 +27,8 @@ struct PlanCase {
     const char *string_move;
     const char *medium_copy;
 };
+
+void PrintTo(const PlanCase &plan, std::ostream *out) { *out << plan.name; }
 
 const PlanCase plan_cases[] = {
     // Bounds among the variants' own size classes (64, 128, 256...), every

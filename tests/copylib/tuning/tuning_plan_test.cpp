@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ struct RoutingCase {
     const char *medium_copy;
     std::vector<RouteCheck> checks;
 };
+
+void PrintTo(const RoutingCase &row, std::ostream *out) { *out << row.name; }
 
 const RoutingCase routing_cases[] = {
     {"Typical",
@@ -157,6 +160,8 @@ struct RefusalCase {
     CountRangesVerdict string_move_verdict;
     CountRangesVerdict medium_copy_verdict;
 };
+
+void PrintTo(const RefusalCase &row, std::ostream *out) { *out << row.name; }
 
 constexpr auto accepted = CountRangesVerdict::accepted;
 
