@@ -29,6 +29,9 @@ const std::vector<std::string> keys{
     "recommended_nontemporal_threshold",
     "recommendation_note",
     "string_move_window",
+    "medium_copy_routine",
+    "recommended_string_move",
+    "recommended_medium_copy",
     "apply",
 };
 
@@ -73,11 +76,17 @@ TEST(CopylibTune, JsonHasEveryKeyInOrder)
         EXPECT_NE(value.find_first_of("0123456789"), std::string::npos) << key;
         EXPECT_EQ(value.find_first_not_of("0123456789."), std::string::npos) << key << ": " << value;
     }
-    // Either a number and the line that applies it, or nothing to apply.
-    if (members.at("recommended_nontemporal_threshold") == "null")
-        EXPECT_EQ(members.at("apply"), "\"none\"");
-    else
-        EXPECT_EQ(members.at("apply").rfind("\"export COPYLIB_NONTEMPORAL_THRESHOLD=", 0), 0u);
+    // Each recommended part is in the line that applies them all; nothing
+    // recommended, nothing to apply.
+    const bool threshold = members.at("recommended_nontemporal_threshold") != "null";
+    const bool string_move = members.at("recommended_string_move") != "\"none\"";
+    const bool medium = members.at("recommended_medium_copy") != "\"none\"";
+    const std::string &apply = members.at("apply");
+    if (!threshold && !string_move && !medium) EXPECT_EQ(apply, "\"none\"");
+    else EXPECT_EQ(apply.rfind("\"export ", 0), 0u) << apply;
+    EXPECT_EQ(apply.find("COPYLIB_NONTEMPORAL_THRESHOLD=") != std::string::npos, threshold) << apply;
+    EXPECT_EQ(apply.find("COPYLIB_STRING_MOVE=") != std::string::npos, string_move) << apply;
+    EXPECT_EQ(apply.find("COPYLIB_MEDIUM_COPY=") != std::string::npos, medium) << apply;
     EXPECT_NE(result.standard_error.find("copylib_tune: ["), std::string::npos);
 }
 
@@ -104,8 +113,22 @@ TEST(CopylibTune, RefusesAnUnknownOption)
         EXPECT_EQ(result.exit_status, 2) << option;
         EXPECT_EQ(result.standard_output, "");
         EXPECT_EQ(result.standard_error,
-                  "usage: copylib_tune [--quick | --thorough] [--json] [--max-size=BYTES]\n");
+                  "usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]\n");
     }
+}
+
+TEST(CopylibTune, EnvPrintsOnlyTheLineThatAppliesThePlan)
+{
+    std::vector<std::string> arguments = quick_run;
+    arguments.push_back("--env");
+    const ProgramResult result = run_program(arguments);
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    const std::vector<std::string> lines = output_lines(result.standard_output);
+    // Nothing when nothing is recommended: eval then changes nothing.
+    ASSERT_LE(lines.size(), 1u) << result.standard_output;
+    if (lines.empty()) return;
+    EXPECT_EQ(lines[0].rfind("export COPYLIB_", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].find_first_of("'\"$;&|`"), std::string::npos) << "plain words only: " << lines[0];
 }
 
 } // namespace

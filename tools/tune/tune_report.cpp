@@ -94,15 +94,52 @@ std::string store_kind_table(const StoreKindTable &table)
     return text;
 }
 
-std::string string_move_table(const std::vector<SizeVerdict> &verdicts)
+std::string walked_string_move_table(const std::vector<SizeVerdict> &verdicts)
 {
-    std::string text = "String move, 1 thread, the same blocks again and again: bytes per tick, median;\n"
-                       "ratio: rep_movsb / fast_copy.\n";
-    text += format("%-6s %10s %10s %6s %8s %s\n", "size", "fast_copy", "rep_movsb", "ratio", "margin", "leader");
+    std::string text = "String move beyond the caches, 1 thread, the same walk: bytes per tick, median;\n"
+                       "ratio: rep_movsb / the faster store kind of each repetition.\n";
+    text += format("%-6s %10s %10s %6s %8s %s\n", "size", "stores", "rep_movsb", "ratio", "margin", "leader");
     for (const SizeVerdict &verdict : verdicts) {
         text += format("%-6s %10.2f %10.2f %6.3f %7.1f%% %s\n", size_text(verdict.size).c_str(),
                        verdict.first_median, verdict.second_median, verdict.ratio, 100 * verdict.margin,
-                       leader_name(verdict.leader, "fast_copy", "rep_movsb"));
+                       leader_name(verdict.leader, "stores", "rep_movsb"));
+    }
+    return text;
+}
+
+namespace {
+
+const SizeVerdict *verdict_at(const std::vector<SizeVerdict> &verdicts, std::uint64_t size)
+{
+    for (const SizeVerdict &verdict : verdicts)
+        if (verdict.size == size) return &verdict;
+    return nullptr;
+}
+
+const char *choice_at(const std::vector<SizeChoice> &choices, std::uint64_t size)
+{
+    for (const SizeChoice &choice : choices)
+        if (choice.size == size) return choice.strategy == Strategy::ordinary ? "variant" : strategy_name(choice.strategy);
+    return "(walked)";
+}
+
+} // namespace
+
+std::string hot_table(const HotTable &table)
+{
+    std::string text = "The same blocks again and again, 1 thread: bytes per tick, median; ratios: each\n"
+                       "strategy / the variant over pairs taken back to back; plan: what the recommended\n"
+                       "plan applies at the size (the walked sweep decides from its first size on).\n";
+    text += format("%-6s %9s %10s %6s %8s %9s %6s %8s %s\n", "size", "variant", "rep_movsb", "ratio", "margin",
+                   "medium", "ratio", "margin", "plan");
+    for (const SizeVerdict &verdict : table.string_move) {
+        const SizeVerdict *medium = verdict_at(table.medium, verdict.size);
+        const std::string medium_cells =
+            medium ? format("%9.2f %6.3f %7.1f%%", medium->second_median, medium->ratio, 100 * medium->margin)
+                   : format("%9s %6s %8s", "-", "-", "-");
+        text += format("%-6s %9.2f %10.2f %6.3f %7.1f%% %s %s\n", size_text(verdict.size).c_str(),
+                       verdict.first_median, verdict.second_median, verdict.ratio, 100 * verdict.margin,
+                       medium_cells.c_str(), choice_at(table.choices, verdict.size));
     }
     return text;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/tune/crossover.h"
+#include "tools/tune/plan_ranges.h"
 
 // One finding, spelled for both outputs.
 struct TuneFinding {
@@ -30,7 +31,18 @@ struct StoreKindTable {
 };
 
 std::string store_kind_table(const StoreKindTable &table);
-std::string string_move_table(const std::vector<SizeVerdict> &verdicts);
+
+// REP MOVSB against the faster store kind, beyond the caches.
+std::string walked_string_move_table(const std::vector<SizeVerdict> &verdicts);
+
+// The same blocks again and again: REP MOVSB and the medium path against
+// the variant, and what the plan applies at each size.
+struct HotTable {
+    std::vector<SizeVerdict> string_move;
+    std::vector<SizeVerdict> medium; // the sizes where the medium path was measured
+    std::vector<SizeChoice> choices; // the sizes the hot sweep decides
+};
+std::string hot_table(const HotTable &table);
 
 std::string findings_as_lines(const std::vector<TuneFinding> &findings);
 std::string findings_as_json(const std::vector<TuneFinding> &findings);
