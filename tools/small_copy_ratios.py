@@ -28,7 +28,7 @@ def repetitions(document: dict) -> dict[tuple, dict[str, dict[int, float]]]:
     for entry in document.get("benchmarks", []):
         if entry.get("run_type") != "iteration" or entry.get("error_occurred") or "ticks_per_call" not in entry:
             continue
-        parsed = run_name_values(entry.get("run_name", entry["name"]), KEYS)
+        parsed = run_name_values(entry.get("run_name") or entry.get("name", ""), KEYS)
         if parsed is None:
             continue
         routine, values = parsed
