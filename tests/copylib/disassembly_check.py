@@ -8,7 +8,7 @@ upgrade or a refactor that, say, puts a VZEROUPPER into an AVX-512 variant,
 moves a 256-bit instruction out of a loop, turns an SSE2 shift pair into
 PALIGNR or a loop into a memcpy call fails here.
 
-Usage: disassembly_check.py [--objdump PATH] LIBRARY...
+Usage: disassembly_check.py [--objdump PATH] [--rules library|small_copy_moves] LIBRARY...
 """
 
 from __future__ import annotations
@@ -689,6 +689,23 @@ KERNEL_RULES = [
                               forbids("vmovdqu"), requires("sfence"), nontemporal_stores_fenced]),
 ]
 
+# The moves of bench/experiments/small_copy_moves.cpp: each short path is the
+# masked or plain move its name states, and 64 bytes and up go to copy_avx512f.
+SMALL_COPY_MOVES = r"small_copy_moves::\w+"
+SMALL_COPY_MOVES_RULES = [
+    Rule(r".*", [no_library_copy_calls]),
+    Rule(SMALL_COPY_MOVES, [forbids("vzeroupper"), vector_registers_from(16),
+                            count_test_then_tail_jump("copy_avx512f", 64)]),
+    Rule(r"small_copy_moves::masked_load_masked_store", [vector_instructions_are("vmovdqu8"),
+                                                         requires("bzhi", "kmovq")]),
+    Rule(r"small_copy_moves::masked_load_full_store", [vector_instructions_are("vmovdqu8", "vmovdqu64"),
+                                                       vector_stores_are("vmovdqu64")]),
+    Rule(r"small_copy_moves::full_load_masked_store", [vector_instructions_are("vmovdqu64", "vmovdqu8"),
+                                                       vector_stores_are("vmovdqu8")]),
+    Rule(r"small_copy_moves::full_load_full_store", [vector_instructions_are("vmovdqu64"), forbids("kmovq")]),
+    Rule(r"small_copy_moves::overlapping_ends", [vector_instructions_are("vmovdqu64"), forbids("kmovq")]),
+]
+
 RULES = [
     # Every routine of every library checked.
     Rule(r".*", [no_library_copy_calls]),
@@ -699,6 +716,9 @@ RULES = [
     *DISPATCH_RULES,
     *KERNEL_RULES,
 ]
+
+
+RULE_SETS = {"library": RULES, "small_copy_moves": SMALL_COPY_MOVES_RULES}
 
 
 def check_routines(routines: list[Routine], rules: list[Rule]) -> list[str]:
@@ -716,15 +736,18 @@ def check_routines(routines: list[Routine], rules: list[Rule]) -> list[str]:
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--objdump", default="objdump")
+    parser.add_argument("--rules", choices=sorted(RULE_SETS), default="library",
+                        help="the rules to apply: the copy library's and kernels' (default) or an experiment's")
     parser.add_argument("libraries", nargs="+")
     arguments = parser.parse_args()
     disassembly = subprocess.run([arguments.objdump, "-d", "-r", "--no-show-raw-insn", "-C", *arguments.libraries],
                                  check=True, capture_output=True, text=True).stdout
     routines = parse_disassembly(disassembly)
-    problems = check_routines(routines, RULES)
+    rules = RULE_SETS[arguments.rules]
+    problems = check_routines(routines, rules)
     for problem in problems:
         print(problem)
-    specific = [rule for rule in RULES if rule.pattern != ".*"]
+    specific = [rule for rule in rules if rule.pattern != ".*"]
     checked = sum(1 for r in routines if any(re.fullmatch(rule.pattern, r.name) for rule in specific))
     print(f"{len(routines)} routines read, {checked} under specific rules, {len(problems)} violations")
     return 1 if problems else 0

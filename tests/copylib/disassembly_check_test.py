@@ -512,6 +512,47 @@ class TuningTest(RuleCase):
         })
 
 
+GOOD_MASKED_PAIR = [
+    "0: cmp    $0x3f,%rdx",
+    "4: ja     30 <small_copy_moves::masked_load_masked_store(void*, void const*, unsigned long)+0x30>",
+    "6: mov    $0xffffffffffffffff,%rax",
+    "d: bzhi   %rdx,%rax,%rax",
+    "12: kmovq  %rax,%k1",
+    "17: vmovdqu8 (%rsi),%zmm16{%k1}{z}",
+    "1d: vmovdqu8 %zmm16,(%rdi){%k1}",
+    "23: mov    %rdi,%rax",
+    "26: ret",
+    "30: jmp    35 <small_copy_moves::masked_load_masked_store(void*, void const*, unsigned long)+0x35>",
+    "31: R_X86_64_PLT32 copy_avx512f",
+]
+
+
+class SmallCopyMovesTest(unittest.TestCase):
+    """The experiment's moves are checked with their own rule set."""
+    SYMBOL = "small_copy_moves::masked_load_masked_store(void*, void const*, unsigned long)"
+
+    def faults(self, lines):
+        rules = [rule for rule in dc.SMALL_COPY_MOVES_RULES
+                 if re.fullmatch(rule.pattern, dc.routine_name(self.SYMBOL))]
+        return violations(routine(self.SYMBOL, *lines), rules)
+
+    def test_the_masked_pair_passes(self):
+        self.assertEqual(self.faults(GOOD_MASKED_PAIR), [])
+
+    def test_each_fault_is_reported(self):
+        good = GOOD_MASKED_PAIR
+        for fault, (lines, expected) in {
+            "plain store": (replaced(good, "1d: vmovdqu8 %zmm16,(%rdi){%k1}", "1d: vmovdqu64 %zmm16,(%rdi)"),
+                            "vector instruction outside vmovdqu8"),
+            "register below 16": (replaced(good, "17: vmovdqu8 (%rsi),%zmm16{%k1}{z}",
+                                           "17: vmovdqu8 (%rsi),%zmm0{%k1}{z}"), "below 16"),
+            "another long path": (replaced(good, "31: R_X86_64_PLT32 copy_avx512f", "31: R_X86_64_PLT32 copy_avx"),
+                                  "never jumps to copy_avx512f"),
+        }.items():
+            with self.subTest(fault):
+                self.assertTrue(any(expected in problem for problem in self.faults(lines)), self.faults(lines))
+
+
 class OtherRulesTest(unittest.TestCase):
     def test_library_copy_calls_are_reported_by_relocation_and_by_annotation(self):
         rules = [dc.Rule(".*", [dc.no_library_copy_calls])]
