@@ -50,7 +50,7 @@ ByteCount parse_byte_count(std::string_view text, ZeroBytes zero)
         value = value * 10 + digit;
     }
     int shift = 0;
-    const ByteCountVerdict suffix = judge_suffix(text.substr(digits), shift);
+    const ByteCountVerdict suffix = judge_suffix(text_slice(text, digits), shift);
     // A malformed text is malformed whatever its digits say.
     if (suffix != ByteCountVerdict::accepted) return rejected(suffix);
     if (overflowed || value > (largest >> shift)) return rejected(ByteCountVerdict::overflow);

@@ -31,6 +31,17 @@ ByteCount parse_byte_count(std::string_view text, ZeroBytes zero = ZeroBytes::re
 // The same for a NUL-terminated text.
 ByteCount parse_byte_count(const char *text, ZeroBytes zero = ZeroBytes::refused);
 
+// text[from, from + length), clipped to the text: string_view::substr's
+// range check would bring the C++ runtime's exceptions into a library that C
+// programs link.
+inline std::string_view text_slice(std::string_view text, std::size_t from,
+                                   std::size_t length = std::string_view::npos)
+{
+    if (from > text.size()) from = text.size();
+    if (length > text.size() - from) length = text.size() - from;
+    return std::string_view(text.data() + from, length);
+}
+
 // What a verdict means, as a phrase ("has a suffix other than K, M or G");
 // "" for accepted.
 const char *byte_count_verdict_phrase(ByteCountVerdict verdict);

@@ -86,16 +86,16 @@ void read_items(std::string_view text, CountRangesText &result)
     std::size_t start = 0;
     for (std::size_t item = 1;; ++item) {
         const std::size_t end = find(text, ',', start);
-        const std::string_view item_text = text.substr(start, end - start);
+        const std::string_view item_text = text_slice(text, start, end - start);
         if (item_text.empty()) return refuse(result, CountRangesVerdict::empty_item, item);
         if (read.size != 0 && read.ranges[read.size - 1].to == unbounded_count)
             return refuse(result, CountRangesVerdict::after_open_range, item);
         const std::size_t dash = find(item_text, '-', 0);
         if (dash == item_text.size()) return refuse(result, CountRangesVerdict::no_dash, item);
-        const ByteCount from = parse_byte_count(item_text.substr(0, dash), ZeroBytes::accepted);
+        const ByteCount from = parse_byte_count(text_slice(item_text, 0, dash), ZeroBytes::accepted);
         if (from.verdict != ByteCountVerdict::accepted)
             return refuse(result, CountRangesVerdict::bad_from, item, from.verdict);
-        const std::string_view to_text = item_text.substr(dash + 1);
+        const std::string_view to_text = text_slice(item_text, dash + 1);
         ByteCount to{ByteCountVerdict::accepted, unbounded_count};
         if (!to_text.empty()) to = parse_byte_count(to_text, ZeroBytes::accepted);
         if (to.verdict != ByteCountVerdict::accepted)
