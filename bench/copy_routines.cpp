@@ -7,6 +7,9 @@
 #include "bench/load_store_loop.h"
 #include "bench/system_memcpy.h"
 #include "copylib/copylib.h"
+#include "copylib/fast_copy_target.h"
+#include "copylib/tuning/count_ranges_text.h"
+#include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
 #include "kernels/avx_support.h"
@@ -75,16 +78,29 @@ bool CopyRoutine::accepts(const CopyCase &copy_case) const
            copy_case.offsets.source % alignment == 0;
 }
 
+// With a tuning plan in the environment, fast_copy is timed without it (the
+// variant it would bind untuned) and fast_copy_tuned with it, side by side.
+std::vector<CopyRoutine> fast_copy_routines()
+{
+    const TuningPlan plan = environment_tuning_plan();
+    if (tuning_plan_is_empty(plan)) return {plain("fast_copy", fast_copy, copy_routine_name(get_fast_copy_target()))};
+    const CopyFunction variant = select_copy_variant();
+    return {plain("fast_copy", variant, copy_routine_name(variant)),
+            plain("fast_copy_tuned", copy_tuned,
+                  "string move " + count_ranges_text(plan.string_move) + ", medium " +
+                      count_ranges_text(plan.medium_copy))};
+}
+
 std::vector<CopyRoutine> copy_routines()
 {
     const WidestLoadStoreLoop loop = widest_load_store_loop();
-    std::vector<CopyRoutine> routines{
-        plain("fast_copy", fast_copy, copy_routine_name(get_fast_copy_target())),
+    std::vector<CopyRoutine> routines = fast_copy_routines();
+    routines.insert(routines.end(), {
         plain("memcpy", system_memcpy, "the C library's"),
         plain("copy_movsb", copy_movsb, "REP MOVSB"),
         plain("load_store_loop_64", loop.copy, loop.register_kind),
         stream_routine(),
-    };
+    });
     const std::int32_t level = instruction_set_level();
     for (const CopyVariantEntry &variant : copy_variant_entries()) {
         routines.push_back(variant_routine(variant, level));

@@ -24,5 +24,8 @@ struct CopyRoutine {
 
 // fast_copy, the system memcpy, REP MOVSB, the 64-byte load/store loop, the
 // streaming kernel, then each copylib variant. Call after fast_copy is bound,
-// so that its label names the variant.
+// so that its label names the variant. With a tuning plan in the environment
+// (COPYLIB_STRING_MOVE, COPYLIB_MEDIUM_COPY), fast_copy is the variant it
+// would bind without the plan and fast_copy_tuned, right after it, the
+// binding the plan gives.
 std::vector<CopyRoutine> copy_routines();

@@ -4,7 +4,8 @@
 // --huge_pages backs every block with transparent huge pages.
 // Also copy-size distributions replayed, and fixed sizes copied, in pools
 // sized to each cache level; its own options --distribution=PATH and
-// --cache_sizes=L1,L2,LLC shape them.
+// --cache_sizes=L1,L2,LLC shape them. A canary read through the run says
+// whether the machine's speed moved (the context entry `canary`).
 #include <benchmark/benchmark.h>
 
 #include "bench/memory/copy_blocks.h"
@@ -12,6 +13,7 @@
 #include "bench/memory/huge_pages_option.h"
 #include "bench/offsets/register_copies.h"
 #include "bench/workloads/register_workloads.h"
+#include "bench/suite_canary.h"
 #include "bench/suite_context.h"
 #include "bench/threads/thread_copies.h"
 #include "copylib/copylib.h"
@@ -41,7 +43,7 @@ int main(int argc, char **argv)
     register_copies(routines);
     register_thread_copies(routines);
     if (!register_workloads(routines, workload_options)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    run_benchmarks_with_canary();
     benchmark::Shutdown();
     release_blocks();
     release_thread_copies();

@@ -6,6 +6,7 @@
 #include "copylib/fast_copy_target.h"
 #include "copylib/processor/processor_feature_bits.h"
 #include "copylib/processor/processor_registers.h"
+#include "copylib/tuning/copy_tuned.h"
 #include "copylib/variants/variants.h"
 
 namespace {
@@ -47,9 +48,11 @@ CopyFunction select_copy_variant()
 // Constant-initialised: valid before any code of the program runs.
 constinit std::atomic<CopyFunction> fast_copy_target{fast_copy_dispatch};
 
+// With a tuning plan in the environment that gives any count a route of its
+// own, fast_copy binds copy_tuned over the variant; otherwise the variant.
 extern "C" void *fast_copy_dispatch(void *destination, const void *source, std::uint64_t count)
 {
-    const CopyFunction variant = select_copy_variant();
+    const CopyFunction variant = tuned_fast_copy_target(select_copy_variant());
     // Release: a thread that reaches the variant through the pointer also
     // sees the threshold initialised above.
     fast_copy_target.store(variant, std::memory_order_release);

@@ -1,6 +1,10 @@
 #include "copylib/variant_names.h"
 
+#include <initializer_list>
+
 #include "copylib/fast_copy_target.h"
+#include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/tuned_routes.h"
 #include "copylib/variants/variants.h"
 
 namespace {
@@ -14,6 +18,22 @@ constexpr CopyVariantEntry variant_entries[] = {
     {"copy_avx512bw", copy_avx512bw, 16, "AVX-512BW/DQ/VL and BMI2"},
 };
 
+// The routes a tuning plan adds, with the same fields.
+constexpr CopyVariantEntry tuning_entries[] = {
+    {"copy_string_move", copy_string_move, 0, "none beyond x86-64 (REP MOVSB)"},
+    {"copy_medium_avx", copy_medium_avx, 11, "AVX"},
+    {"copy_medium_avx512", copy_medium_avx512, 15, "AVX-512F"},
+};
+
+constexpr struct {
+    CopyFunction routine;
+    const char *name;
+} binding_names[] = {
+    {fast_copy_dispatch, "fast_copy_dispatch"},
+    {copy_tuned, "copy_tuned"},
+    {copy_tuned_first_call, "copy_tuned_first_call"},
+};
+
 } // namespace
 
 std::span<const CopyVariantEntry> copy_variant_entries()
@@ -21,14 +41,23 @@ std::span<const CopyVariantEntry> copy_variant_entries()
     return variant_entries;
 }
 
+std::span<const CopyVariantEntry> tuning_route_entries()
+{
+    return tuning_entries;
+}
+
 const char *copy_routine_name(CopyFunction routine)
 {
-    if (routine == fast_copy_dispatch) {
-        return "fast_copy_dispatch";
+    for (const auto &binding : binding_names) {
+        if (binding.routine == routine) {
+            return binding.name;
+        }
     }
-    for (const CopyVariantEntry &entry : variant_entries) {
-        if (entry.routine == routine) {
-            return entry.name;
+    for (const auto &entries : {std::span<const CopyVariantEntry>(variant_entries), tuning_route_entries()}) {
+        for (const CopyVariantEntry &entry : entries) {
+            if (entry.routine == routine) {
+                return entry.name;
+            }
         }
     }
     return "unknown";

@@ -19,6 +19,10 @@ struct CopyVariantEntry {
 // copy_sse2 ... copy_avx512bw, in the order of the selection chain.
 std::span<const CopyVariantEntry> copy_variant_entries();
 
-// "copy_sse2" ... "copy_avx512bw", "fast_copy_dispatch" before binding, or
-// "unknown".
+// The routines a tuning plan routes counts to: copy_string_move,
+// copy_medium_avx, copy_medium_avx512.
+std::span<const CopyVariantEntry> tuning_route_entries();
+
+// "copy_sse2" ... "copy_avx512bw", "fast_copy_dispatch" before binding,
+// "copy_tuned", a tuning route's name, or "unknown".
 const char *copy_routine_name(CopyFunction routine);

@@ -20,6 +20,17 @@
 //   nontemporal_threshold_rejected: <why COPYLIB_NONTEMPORAL_THRESHOLD was
 //       ignored; only when it is set and invalid>
 //
+// Then the tuning plan in force, each part with its source:
+//
+//   plan_nontemporal_threshold: <bytes> (<cpuid | fallback | environment>)
+//   plan_string_move: <ranges, e.g. 32K-1M,16M- | none> (<environment | default>)
+//   plan_string_move_rejected: <why COPYLIB_STRING_MOVE was ignored; only then>
+//   plan_medium_copy: <ranges | none> (<environment | default>)
+//   plan_medium_copy_rejected: <why COPYLIB_MEDIUM_COPY was ignored; only then>
+//   plan_binding: <copy_tuned over VARIANT | VARIANT>
+//   plan_routes: <only with copy_tuned: each range and its routine in the
+//       order copy_tuned tests them, then "other VARIANT">
+//
 // Keys are lower case with underscores and never contain ": ", so a script
 // splits each line at the first ": ". Later keys may be added at the end.
 // Exit status 0.
@@ -30,6 +41,11 @@
 #include "copylib/copylib.h"
 #include "copylib/processor/nontemporal_threshold_default.h"
 #include "copylib/processor/nontemporal_threshold_environment.h"
+#include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/count_ranges.h"
+#include "copylib/tuning/tuned_routes.h"
+#include "copylib/tuning/tuning_environment.h"
+#include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
 
 namespace {
@@ -74,12 +90,19 @@ void print_caches()
     std::printf("nontemporal_threshold: %" PRIu64 "\n", get_nontemporal_threshold());
 }
 
+// The variant under copy_tuned when a plan is in force.
+CopyFunction bound_variant()
+{
+    const CopyFunction target = get_fast_copy_target();
+    return target == copy_tuned ? copy_tuned_variant() : target;
+}
+
 // A first call of fast_copy binds the variant; a count of 0 copies nothing.
 void print_bound_variant()
 {
     unsigned char unused = 0;
     fast_copy(&unused, &unused, 0);
-    std::printf("variant: %s\n", copy_routine_name(get_fast_copy_target()));
+    std::printf("variant: %s\n", copy_routine_name(bound_variant()));
 }
 
 // Where the default threshold came from, as the library itself decided it.
@@ -93,6 +116,66 @@ void print_threshold_source()
                     threshold_text_verdict_phrase(environment.text.verdict));
 }
 
+void print_plan_threshold()
+{
+    std::printf("plan_nontemporal_threshold: %" PRIu64 " (%s)\n", get_nontemporal_threshold(),
+                nontemporal_threshold_source_name(nontemporal_threshold_default().source));
+}
+
+// One part of the plan: its ranges and source, and why the variable was
+// ignored when it was. `refusal` overrides an accepted text's (the medium
+// path the variant lacks).
+void print_plan_part(const char *key, TuningVariable variable, const char *refusal)
+{
+    const EnvironmentRanges found = environment_ranges(variable);
+    const bool accepted = found.present && found.text.verdict == CountRangesVerdict::accepted;
+    char text[512];
+    if (accepted && refusal == nullptr) {
+        format_count_ranges(found.text.ranges, text, sizeof text);
+        std::printf("%s: %s (environment)\n", key, text);
+        return;
+    }
+    std::printf("%s: none (default)\n", key);
+    if (!found.present) return;
+    if (accepted) std::printf("%s_rejected: %s %s\n", key, tuning_variable_name(variable), refusal);
+    else {
+        format_count_ranges_refusal(found.text, text, sizeof text);
+        std::printf("%s_rejected: %s %s\n", key, tuning_variable_name(variable), text);
+    }
+}
+
+void print_plan_routes()
+{
+    TunedRoute routes[max_tuned_routes];
+    const std::size_t size = copy_tuned_routes(routes, max_tuned_routes);
+    std::printf("plan_routes:");
+    for (std::size_t i = 0; i < size; ++i) {
+        CountRanges single;
+        single.size = 1;
+        single.ranges[0] = {routes[i].from, routes[i].to};
+        char text[64];
+        format_count_ranges(single, text, sizeof text);
+        std::printf(" %s %s,", text, copy_routine_name(routes[i].routine));
+    }
+    std::printf(" other %s\n", copy_routine_name(copy_tuned_variant()));
+}
+
+// The plan after the facts above, which stay as they were.
+void print_plan()
+{
+    print_plan_threshold();
+    print_plan_part("plan_string_move", TuningVariable::string_move, nullptr);
+    const char *no_medium = nullptr;
+    medium_copy_for(bound_variant(), &no_medium);
+    print_plan_part("plan_medium_copy", TuningVariable::medium_copy, no_medium);
+    if (get_fast_copy_target() != copy_tuned) {
+        std::printf("plan_binding: %s\n", copy_routine_name(get_fast_copy_target()));
+        return;
+    }
+    std::printf("plan_binding: copy_tuned over %s\n", copy_routine_name(copy_tuned_variant()));
+    print_plan_routes();
+}
+
 } // namespace
 
 int main()
@@ -103,5 +186,6 @@ int main()
     print_caches();
     print_bound_variant();
     print_threshold_source();
+    print_plan();
     return 0;
 }

@@ -1,12 +1,15 @@
-// copylib_tune: measures on this machine where non-temporal stores start to
-// pay for fast_copy's variant and where REP MOVSB beats it, and prints the
-// threshold to give the library through COPYLIB_NONTEMPORAL_THRESHOLD.
+// copylib_tune: measures on this machine, per size, every strategy a tuning
+// plan can apply to fast_copy (its variant with ordinary or non-temporal
+// stores, REP MOVSB, the medium path) and prints the plan that applies the
+// fastest: COPYLIB_NONTEMPORAL_THRESHOLD, COPYLIB_STRING_MOVE and
+// COPYLIB_MEDIUM_COPY.
 //
-// Usage: copylib_tune [--quick | --thorough] [--json] [--max-size=BYTES]
+// Usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]
 // Standard output: the tables, then one `key: value` per line (or, with
-// --json, the same keys as one JSON object and nothing else). Standard error:
-// a progress line. Exit status 0; 1 when the pool cannot be allocated; 2 on
-// a usage error.
+// --json, the same keys as one JSON object and nothing else; with --env,
+// only the line that applies the plan, or nothing). Standard error: a
+// progress line. Exit status 0; 1 when the pool cannot be allocated; 2 on a
+// usage error.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,21 +20,40 @@
 
 #include "copylib/copylib.h"
 #include "copylib/processor/nontemporal_threshold_default.h"
-#include "copylib/processor/threshold_text.h"
+#include "copylib/settings/byte_count_text.h"
+#include "copylib/fast_copy_target.h"
+#include "copylib/tuning/copy_tuned.h"
 #include "copylib/variant_names.h"
+#include "measure/canary/canary.h"
+#include "measure/threads/processor_pinning.h"
+#include "tools/tune/canary_rule.h"
 #include "tools/tune/crossover.h"
 #include "tools/tune/size_text.h"
 #include "tools/tune/tune_plan.h"
+#include "tools/tune/tune_recommendation.h"
 #include "tools/tune/tune_report.h"
 #include "tools/tune/tune_sweeps.h"
 
 namespace {
 
-constexpr const char *usage = "usage: copylib_tune [--quick | --thorough] [--json] [--max-size=BYTES]\n";
+constexpr const char *usage = "usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]\n";
+
+// The medium path is measured up to here: it is built for a few KiB.
+constexpr std::uint64_t medium_top = 16 * 1024;
+
+// What the run found before measuring: the library's default threshold, the
+// routines the strategies copy with, the memory it may take.
+struct TuneContext {
+    NontemporalThresholdDefault library_default;
+    StrategyRoutines routines;
+    std::uint64_t available;
+    const char *medium_why_not; // why there is no medium path; "" when there is one
+};
 
 struct Options {
     TuneEffort effort = TuneEffort::normal;
     bool json = false;
+    bool env = false; // only the line that applies the recommendation
     std::uint64_t max_size = 0; // for quick checks and tests: stop the sizes here
 };
 
@@ -47,9 +69,11 @@ std::optional<Options> parse_options(int argc, char **argv)
             options.effort = TuneEffort::thorough;
         } else if (std::strcmp(argument, "--json") == 0) {
             options.json = true;
+        } else if (std::strcmp(argument, "--env") == 0) {
+            options.env = true;
         } else if (std::strncmp(argument, max_size, sizeof max_size - 1) == 0) {
-            const ThresholdText size = parse_threshold_text(argument + sizeof max_size - 1);
-            if (size.verdict != ThresholdTextVerdict::accepted) return std::nullopt;
+            const ByteCount size = parse_byte_count(argument + sizeof max_size - 1);
+            if (size.verdict != ByteCountVerdict::accepted) return std::nullopt;
             options.max_size = size.bytes;
         } else {
             return std::nullopt;
@@ -120,75 +144,95 @@ std::string repetitions_text(const TunePlan &plan)
            " up to 512M, " + std::to_string(plan.repetitions_large) + " beyond";
 }
 
-struct Measurements {
-    std::vector<SizeSamples> single_thread;
-    std::vector<SizeSamples> all_processors;
-    std::vector<SizeSamples> string_move;
-};
-
-Measurements measure(const TunePlan &plan, CopyTeam &team, const CopyPool &pool)
+// The canary is read before every size (between sizes and sweeps) and once
+// at the end; a sweep's spread runs from the reading before its first size
+// to the one after its last.
+TuneMeasurements measure(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
+                         const StrategyRoutines &routines, Canary &canary)
 {
     const bool several = team.size() > 1;
-    ProgressLine progress(plan.threshold_sizes.size() * (several ? 2 : 1) + plan.string_move_sizes.size());
-    Measurements measured;
-    measured.single_thread = measure_store_kinds(plan, team, pool, 1, std::ref(progress));
-    measured.all_processors =
-        several ? measure_store_kinds(plan, team, pool, team.size(), std::ref(progress)) : measured.single_thread;
-    measured.string_move = measure_string_move(plan, team, pool, std::ref(progress));
+    ProgressLine progress(plan.threshold_sizes.size() * (several ? 2 : 1) + plan.hot_sizes.size());
+    const TuneProgress step = [&](const std::string &what) {
+        canary.sample();
+        progress(what);
+    };
+    TuneMeasurements measured;
+    const std::size_t single_start = canary.log().mark();
+    measured.walked_single = measure_walked(plan, team, pool, 1, true, routines, step);
+    const std::size_t all_start = canary.log().mark();
+    measured.walked_all =
+        several ? measure_walked(plan, team, pool, team.size(), false, routines, step) : measured.walked_single;
+    const std::size_t hot_start = canary.log().mark();
+    measured.hot = measure_hot(plan, team, pool, routines, medium_top, step);
+    canary.sample();
     progress.finish();
+    const CanaryLog &log = canary.log();
+    measured.canary = log.spread();
+    measured.walked_single_canary = sweep_canary(log, {"the store-kind sweep on 1 thread", true, single_start, all_start});
+    measured.walked_all_canary =
+        sweep_canary(log, {"the store-kind sweep on " + std::to_string(team.size()) + " threads", true,
+                           several ? all_start : single_start, hot_start});
+    measured.hot_canary = sweep_canary(log, {"the same-blocks sweep", false, hot_start, log.mark() - 1});
     return measured;
 }
 
-struct Verdicts {
-    double noise;
-    std::vector<SizeVerdict> single_thread;
-    std::vector<SizeVerdict> all_processors;
-    std::vector<SizeVerdict> string_move;
-};
-
-Verdicts judge(const Measurements &measured)
+std::string medium_routine_text(const StrategyRoutines &routines, const char *why_not)
 {
-    Verdicts verdicts;
-    verdicts.noise = run_noise({measured.single_thread, measured.all_processors, measured.string_move});
-    verdicts.single_thread = judge_sizes(measured.single_thread, verdicts.noise);
-    verdicts.all_processors = judge_sizes(measured.all_processors, verdicts.noise);
-    verdicts.string_move = judge_sizes(measured.string_move, verdicts.noise);
-    return verdicts;
+    if (routines.medium == nullptr) return std::string("none: ") + why_not;
+    return copy_routine_name(routines.medium);
 }
 
-std::vector<TuneFinding> findings_of(const TunePlan &plan, const Verdicts &verdicts,
-                                     const NontemporalThresholdDefault &library_default, std::uint64_t available)
+std::vector<TuneFinding> findings_of(const TunePlan &plan, const TuneVerdicts &verdicts,
+                                     const TuneRecommendation &recommendation, const CanarySpread &canary,
+                                     const TuneContext &context)
 {
-    const Crossover single = find_crossover(verdicts.single_thread);
-    const Crossover all = find_crossover(verdicts.all_processors);
-    const ThresholdRecommendation recommendation =
-        recommend_threshold(plan.threshold_sizes, {{"single thread", single}, {"all processors", all}});
-    char noise[32];
-    std::snprintf(noise, sizeof noise, "%.1f%%", 100 * verdicts.noise);
+    const std::string apply = apply_line(recommendation);
     return {
-        text_finding("variant", copy_routine_name(get_fast_copy_target())),
+        text_finding("variant", copy_routine_name(context.routines.variant)),
         bytes_finding("outermost_cache", data_cache_size(0)),
-        bytes_finding("default_nontemporal_threshold", library_default.bytes),
-        text_finding("nontemporal_threshold_source", nontemporal_threshold_source_name(library_default.source)),
+        bytes_finding("default_nontemporal_threshold", context.library_default.bytes),
+        text_finding("nontemporal_threshold_source",
+                     nontemporal_threshold_source_name(context.library_default.source)),
         bytes_finding("processors", plan.processors),
         text_finding("sizes", range_text({{plan.threshold_sizes.front(), plan.threshold_sizes.back()}})),
-        text_finding("size_cap", size_cap_text(plan, available)),
+        text_finding("size_cap", size_cap_text(plan, context.available)),
         bytes_finding("pool_bytes", plan.pool_bytes),
         text_finding("repetitions", repetitions_text(plan)),
-        {"measured_noise", noise, std::to_string(verdicts.noise)},
-        optional_bytes_finding("nontemporal_from_single_thread", single.from),
-        optional_bytes_finding("nontemporal_from_all_processors", all.from),
-        optional_bytes_finding("recommended_nontemporal_threshold", recommendation.threshold),
-        text_finding("recommendation_note",
-                     recommendation.threshold
-                         ? "blocks whose bulk exceeds this many bytes are streamed: every block from the "
-                           "crossover up"
-                         : "unclear, keep the default: " + recommendation.unclear_because),
-        text_finding("string_move_window", range_text(leading_ranges(verdicts.string_move))),
-        text_finding("apply", recommendation.threshold
-                                  ? "export COPYLIB_NONTEMPORAL_THRESHOLD=" + size_text(*recommendation.threshold)
-                                  : "none"),
+        fraction_finding("measured_noise", verdicts.noise),
+        fraction_finding("canary_spread_cache", canary.cache),
+        fraction_finding("canary_spread_memory", canary.memory),
+        optional_bytes_finding("nontemporal_from_single_thread", find_crossover(verdicts.stores_single).from),
+        optional_bytes_finding("nontemporal_from_all_processors", find_crossover(verdicts.stores_all).from),
+        optional_bytes_finding("recommended_nontemporal_threshold", recommendation.threshold.threshold),
+        text_finding("recommendation_note", recommendation_note(recommendation)),
+        text_finding("string_move_window", range_text(recommendation.hot_objection.empty()
+                                                          ? leading_ranges(verdicts.string_move_hot)
+                                                          : std::vector<SizeRange>{})),
+        text_finding("medium_copy_routine", medium_routine_text(context.routines, context.medium_why_not)),
+        text_finding("recommended_string_move", ranges_text(recommendation.string_move)),
+        text_finding("recommended_medium_copy", ranges_text(recommendation.medium)),
+        text_finding("apply", apply.empty() ? "none" : apply),
     };
+}
+
+// Above the tables: whether the machine stayed the same machine while they
+// were measured.
+std::string canary_line(const CanarySpread &spread)
+{
+    return std::string("Canary (") + Canary::description() + "), slowest over fastest reading: " +
+           canary_summary(spread) + ".\n\n";
+}
+
+void print_tables(const TuneVerdicts &verdicts, const TuneRecommendation &recommendation, const CanarySpread &canary,
+                  unsigned processors)
+{
+    std::fputs(canary_line(canary).c_str(), stdout);
+    std::fputs(store_kind_table({verdicts.stores_single, verdicts.stores_all, processors}).c_str(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs(walked_string_move_table(verdicts.string_move_walked).c_str(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs(hot_table({verdicts.string_move_hot, verdicts.medium_hot, recommendation.hot_choices}).c_str(), stdout);
+    std::fputs("\n", stdout);
 }
 
 } // namespace
@@ -203,28 +247,40 @@ int main(int argc, char **argv)
     // Bind the variant and note the library's own default before any change.
     unsigned char unused = 0;
     fast_copy(&unused, &unused, 0);
-    const NontemporalThresholdDefault library_default{set_nontemporal_threshold(0),
-                                                      nontemporal_threshold_default().source};
+    TuneContext context{{set_nontemporal_threshold(0), nontemporal_threshold_default().source},
+                        {select_copy_variant(), nullptr},
+                        available_memory(),
+                        ""};
+    context.routines.medium = medium_copy_for(context.routines.variant, &context.medium_why_not);
 
-    CopyTeam team;
-    const std::uint64_t available = available_memory();
+    ThreadTeam team(allowed_processors());
     const TunePlan plan =
-        make_tune_plan(options->effort, {data_cache_size(0), team.size(), available}, options->max_size);
+        make_tune_plan(options->effort, {data_cache_size(0), team.size(), context.available}, options->max_size);
     const CopyPool pool(plan.pool_bytes, team);
     if (pool.bytes() == 0) {
         std::fprintf(stderr, "copylib_tune: cannot allocate a pool of %llu bytes\n",
                      static_cast<unsigned long long>(plan.pool_bytes));
         return 1;
     }
-    const Verdicts verdicts = judge(measure(plan, team, pool));
-    const std::vector<TuneFinding> findings = findings_of(plan, verdicts, library_default, available);
+    Canary canary(context.routines.variant);
+    const TuneMeasurements measured = measure(plan, team, pool, context.routines, canary);
+    const TuneVerdicts verdicts = judge_measurements(measured);
+    const TuneRecommendation recommendation = recommend(plan, measured, verdicts);
+    if (options->env) {
+        const std::string apply = apply_line(recommendation);
+        if (!apply.empty()) std::printf("%s\n", apply.c_str());
+        return 0;
+    }
+    std::vector<TuneFinding> findings = findings_of(plan, verdicts, recommendation, measured.canary, context);
+    // For charts: the tables, in the JSON form only.
+    findings.push_back({"tables", "",
+                        tables_json({{verdicts.stores_single, verdicts.stores_all, team.size()},
+                                     verdicts.string_move_walked,
+                                     {verdicts.string_move_hot, verdicts.medium_hot, recommendation.hot_choices}})});
     if (options->json) {
         std::fputs(findings_as_json(findings).c_str(), stdout);
     } else {
-        std::fputs(store_kind_table({verdicts.single_thread, verdicts.all_processors, team.size()}).c_str(), stdout);
-        std::fputs("\n", stdout);
-        std::fputs(string_move_table(verdicts.string_move).c_str(), stdout);
-        std::fputs("\n", stdout);
+        print_tables(verdicts, recommendation, measured.canary, team.size());
         std::fputs(findings_as_lines(findings).c_str(), stdout);
     }
     return 0;

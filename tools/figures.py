@@ -135,6 +135,38 @@ def report(medians: dict[Case, float]) -> str:
     return "\n".join(lines)
 
 
+TUNED_TARGET = 0.97          # tuned / memcpy, from 129 B to 256 MiB
+TUNED_RANGE = (129, 256 * MIB)
+
+
+def tuned_report(medians: dict[Case, float]) -> str:
+    """With a tuning plan in the run (the routine fast_copy_tuned): per offset
+    pair and size, the tuned binding beside the untuned one and memcpy, and
+    the plan's target, tuned >= 0.97 x memcpy from 129 B to 256 MiB. Empty
+    without it."""
+    lines = []
+    for offsets in sorted({case.offsets for case in medians if case.routine == "fast_copy_tuned"}):
+        sizes = sorted({case.size for case in medians if case.offsets == offsets})
+        header = ["size", "fast_copy", "tuned", "memcpy", "tuned/memcpy", "tuned/fast", "target"]
+        lines += [f"## the tuning plan: destination offset {offsets[0]}, source offset {offsets[1]}", "",
+                  "Median bytes per tick; tuned: fast_copy with the plan in the environment, fast_copy: without it.",
+                  "", "| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+        missed = []
+        for size in sizes:
+            untuned, tuned, memcpy = (medians.get(Case(routine, size, offsets))
+                                      for routine in ("fast_copy", "fast_copy_tuned", "memcpy"))
+            versus_memcpy = ratio(tuned, memcpy)
+            checked = versus_memcpy is not None and TUNED_RANGE[0] <= size <= TUNED_RANGE[1]
+            verdict = "" if not checked else ("ok" if versus_memcpy >= TUNED_TARGET else f"MISS: < {TUNED_TARGET} x memcpy")
+            if verdict.startswith("MISS"):
+                missed.append(size_name(size))
+            cells = [size_name(size)] + [format_number(rate, 2) for rate in (untuned, tuned, memcpy)]
+            cells += [format_number(versus_memcpy, 3), format_number(ratio(tuned, untuned), 3), verdict]
+            lines.append("| " + " | ".join(cells) + " |")
+        lines += ["", f"plan target missed at {len(missed)} sizes" + (": " + ", ".join(missed) if missed else ""), ""]
+    return "\n".join(lines) + ("\n" if lines else "")
+
+
 def comparison_report(medians: dict[Case, float], baseline: dict[Case, float]) -> str:
     """Per offset pair and size, each routine's median here over its median
     in the baseline: above 1 is faster than before."""
@@ -179,6 +211,7 @@ def main(argv: list[str]) -> int:
         print(error, file=sys.stderr)
         return 1
     print(report(medians), end="")
+    print(tuned_report(medians), end="")
     if baseline is not None:
         print(comparison_report(medians, baseline), end="")
     print(figures_threads.report(threads, thread_baseline), end="")

@@ -18,9 +18,9 @@ from typing import Callable
 
 import suite_results
 
-ROUTINE_ORDER = ("fast_copy", "memcpy", "copy_movsb", "load_store_loop_64", "copy_sse2", "copy_ssse3",
+ROUTINE_ORDER = ("fast_copy", "fast_copy_tuned", "memcpy", "copy_movsb", "load_store_loop_64", "copy_sse2", "copy_ssse3",
                  "copy_sse2_unaligned", "copy_avx", "copy_avx512f", "copy_avx512bw")
-TITLES = {"copy_movsb": "movsb", "load_store_loop_64": "loop64"}
+TITLES = {"fast_copy_tuned": "tuned", "copy_movsb": "movsb", "load_store_loop_64": "loop64"}
 POOL_ORDER = ("L1", "L2", "LLC", "cold")
 KIB, MIB = 1 << 10, 1 << 20
 
@@ -101,14 +101,18 @@ FAMILIES = (
 def table(medians: dict[Workload, float], family: Family) -> list[str]:
     """Rows of (subject, pool), in the order the subjects first appear (sizes
     from the smallest) and the pools from L1 outwards; a column per routine,
-    then fast/memcpy."""
+    then fast/memcpy; with a tuned binding in the run, tuned/memcpy and
+    tuned/fast too (the plan's gain over the untuned binding)."""
     kind = family.kind
     mine = {workload: value for workload, value in medians.items() if workload.kind == kind}
     routines = ordered({workload.routine for workload in mine}, ROUTINE_ORDER)
     subjects = list(dict.fromkeys(workload.subject for workload in mine))
     if kind == "size":
         subjects.sort(key=int)
+    tuned = "fast_copy_tuned" in routines
     header = [kind, "pool"] + [TITLES.get(routine, routine) for routine in routines] + ["fast/memcpy"]
+    if tuned:
+        header += ["tuned/memcpy", "tuned/fast"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     for subject in subjects:
         for pool in ordered({workload.pool for workload in mine if workload.subject == subject}, POOL_ORDER):
@@ -116,6 +120,9 @@ def table(medians: dict[Workload, float], family: Family) -> list[str]:
             name = size_name(int(subject)) if kind == "size" else subject
             cells = [name, pool] + [cell(values[routine], family.digits) for routine in routines]
             cells.append(cell(family.speed_over_memcpy(values.get("fast_copy"), values.get("memcpy")), 3))
+            if tuned:
+                cells.append(cell(family.speed_over_memcpy(values.get("fast_copy_tuned"), values.get("memcpy")), 3))
+                cells.append(cell(family.speed_over_memcpy(values.get("fast_copy_tuned"), values.get("fast_copy")), 3))
             lines.append("| " + " | ".join(cells) + " |")
     return lines
 

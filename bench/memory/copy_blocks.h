@@ -1,11 +1,11 @@
 // The blocks a size is timed on: one allocation holding a destination and a
 // source block, every page written before any copy is timed. The memory
-// comes from bench/memory/block_memory.h, so --huge_pages reaches every block.
+// comes from measure/memory/block_memory.h, so --huge_pages reaches every block.
 #pragma once
 
 #include <cstdint>
 
-#include "bench/memory/block_memory.h"
+#include "measure/memory/block_memory.h"
 
 class CopyBlocks {
 public:

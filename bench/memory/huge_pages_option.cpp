@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "bench/memory/block_memory.h"
-#include "bench/memory/huge_page_grant.h"
+#include "measure/memory/block_memory.h"
+#include "measure/memory/huge_page_grant.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/memory/copy_blocks.h"
-#include "bench/threads/processor_pinning.h"
+#include "measure/threads/processor_pinning.h"
 #include "bench/threads/threaded_copy.h"
 #include "bench/offsets/time_copy.h"
 #include "copylib/copylib.h"

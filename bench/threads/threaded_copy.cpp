@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "bench/threads/processor_pinning.h"
+#include "measure/threads/processor_pinning.h"
 #include "driver/read_timestamp.h"
 
 ThreadedCopy::ThreadedCopy(std::vector<int> processors, std::uint64_t room, ThreadCopyRecorder recorder)

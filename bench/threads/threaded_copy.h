@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/memory/copy_blocks.h"
-#include "bench/threads/thread_team.h"
+#include "measure/threads/thread_team.h"
 #include "copylib/copy_function.h"
 
 struct ThreadCopyTiming {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "bench/memory/block_memory.h"
+#include "measure/memory/block_memory.h"
 
 namespace {
 

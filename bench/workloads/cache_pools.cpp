@@ -1,35 +1,10 @@
 #include "bench/workloads/cache_pools.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <vector>
 
-namespace {
-
-std::optional<std::uint64_t> parse_byte_count(std::string_view text)
-{
-    unsigned shift = 0;
-    if (!text.empty()) {
-        switch (text.back()) {
-        case 'K': shift = 10; break;
-        case 'M': shift = 20; break;
-        case 'G': shift = 30; break;
-        default: break;
-        }
-    }
-    if (shift != 0) text.remove_suffix(1);
-    std::uint64_t value = 0;
-    const char *end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value == 0 ||
-        value > (std::numeric_limits<std::uint64_t>::max() >> shift)) {
-        return std::nullopt;
-    }
-    return value << shift;
-}
-
-} // namespace
+#include "copylib/settings/byte_count_text.h"
 
 std::string_view pool_level_name(PoolLevel level)
 {
@@ -50,17 +25,24 @@ PoolSizes pool_sizes(const CacheSizes &caches, std::string source)
             std::move(source)};
 }
 
-std::optional<CacheSizes> parse_cache_sizes(std::string_view text)
+std::optional<CacheSizes> parse_cache_sizes(std::string_view text, std::string *why)
 {
     std::vector<std::uint64_t> sizes;
     while (true) {
         const std::size_t comma = text.find(',');
-        const std::optional<std::uint64_t> size = parse_byte_count(text.substr(0, comma));
-        if (!size) return std::nullopt;
-        sizes.push_back(*size);
+        const std::string_view field = text.substr(0, comma);
+        const ByteCount size = parse_byte_count(field);
+        if (size.verdict != ByteCountVerdict::accepted) {
+            if (why) *why = "'" + std::string(field) + "' " + byte_count_verdict_phrase(size.verdict);
+            return std::nullopt;
+        }
+        sizes.push_back(size.bytes);
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
     }
-    if (sizes.size() != 3) return std::nullopt;
+    if (sizes.size() != 3) {
+        if (why) *why = std::to_string(sizes.size()) + (sizes.size() == 1 ? " size" : " sizes") + " given";
+        return std::nullopt;
+    }
     return CacheSizes{sizes[0], sizes[1], sizes[2]};
 }

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -13,7 +12,7 @@
 #include "bench/workloads/pool_walk.h"
 #include "bench/workloads/time_calls.h"
 #include "bench/workloads/workload_distributions.h"
-#include "copylib/copylib.h"
+#include "bench/workloads/workload_pool_sizes.h"
 
 namespace {
 
@@ -29,17 +28,6 @@ bool takes_any_call(const CopyRoutine &routine)
 {
     return routine.runs_on_this_processor() && routine.alignment == 1 &&
            routine.count_limit == std::numeric_limits<std::uint64_t>::max();
-}
-
-std::optional<PoolSizes> chosen_pool_sizes(const WorkloadOptions &options)
-{
-    if (!options.cache_sizes) {
-        return pool_sizes({data_cache_size(1), data_cache_size(2), data_cache_size(0)},
-                          "copylib's data_cache_size (levels 1, 2 and the outermost)");
-    }
-    const std::optional<CacheSizes> given = parse_cache_sizes(*options.cache_sizes);
-    if (!given) return std::nullopt;
-    return pool_sizes(*given, "--cache_sizes=" + *options.cache_sizes);
 }
 
 // A slot of the pool's half holds the largest call.
@@ -107,14 +95,8 @@ void register_sizes(const std::vector<CopyRoutine> &routines, const PoolSizes &p
 
 bool register_workloads(const std::vector<CopyRoutine> &all_routines, const WorkloadOptions &options)
 {
-    const std::optional<PoolSizes> pools = chosen_pool_sizes(options);
-    if (!pools) {
-        std::fprintf(stderr,
-                     "--cache_sizes=%s: expected three sizes L1,L2,LLC in bytes, none zero, each with an "
-                     "optional K, M or G suffix, e.g. --cache_sizes=48K,1M,32M\n",
-                     options.cache_sizes->c_str());
-        return false;
-    }
+    const std::optional<PoolSizes> pools = workload_pool_sizes(options);
+    if (!pools) return false;
     const std::optional<std::vector<SizeDistribution>> distributions = workload_distributions(options);
     if (!distributions) return false;
 

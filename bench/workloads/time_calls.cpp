@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bench/workloads/cache_pool_store.h"
+#include "bench/workloads/median_ticks.h"
 #include "driver/read_timestamp.h"
 
 namespace {
@@ -23,15 +24,6 @@ bool copies_correctly(CopyFunction copy, const std::vector<CopyCall> &calls, con
         if (std::memcmp(destination, source, call.size) != 0) return false;
     }
     return true;
-}
-
-// The ticks of the median iteration: an iteration that the scheduler or the
-// machine's other work interrupted is left out rather than averaged in.
-std::uint64_t median_ticks(std::vector<std::uint64_t> &ticks)
-{
-    const auto middle = ticks.begin() + static_cast<std::ptrdiff_t>(ticks.size() / 2);
-    std::nth_element(ticks.begin(), middle, ticks.end());
-    return std::max<std::uint64_t>(*middle, 1);
 }
 
 } // namespace

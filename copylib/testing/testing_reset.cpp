@@ -5,6 +5,9 @@
 #include "copylib/processor/nontemporal_threshold.h"
 #include "copylib/processor/nontemporal_threshold_environment.h"
 #include "copylib/processor/processor_level_cache.h"
+#include "copylib/tuning/tuned_routes.h"
+#include "copylib/tuning/tuning_environment.h"
+#include "copylib/tuning/tuning_plan.h"
 
 namespace {
 
@@ -12,6 +15,16 @@ void reset_data_cache_info()
 {
     data_cache_info.done.store(0, std::memory_order_relaxed);
     for (auto &size : data_cache_info.level_size) size.store(0, std::memory_order_relaxed);
+}
+
+// Back to the environment's plan, not yet read, and copy_tuned unbound.
+void reset_tuning_state()
+{
+    environment_ranges_record.state.store(tuning_environment_not_read, std::memory_order_relaxed);
+    program_tuning_plan.set.store(0, std::memory_order_relaxed);
+    tuned_routes.lowest_start.store(0, std::memory_order_relaxed);
+    tuned_routes.size.store(0, std::memory_order_relaxed);
+    tuned_routes.variant.store(copy_tuned_first_call, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -23,4 +36,5 @@ void reset_copylib_state()
     nontemporal_threshold.store(0, std::memory_order_relaxed);
     environment_threshold_record.state.store(environment_not_read, std::memory_order_relaxed);
     fast_copy_target.store(fast_copy_dispatch, std::memory_order_relaxed);
+    reset_tuning_state();
 }

@@ -29,6 +29,17 @@ void *copy_avx512f(void *destination, const void *source, uint64_t count);
 /* 64-byte moves, byte-masked below 65 bytes. Needs AVX-512BW and BMI2. */
 void *copy_avx512bw(void *destination, const void *source, uint64_t count);
 
+/* REP MOVSB over the whole block: the processor's string move. Baseline. */
+void *copy_string_move(void *destination, const void *source, uint64_t count);
+
+/* The medium path: overlapping vector moves at both ends, an unrolled loop of
+ * aligned stores between; ordinary stores only, whatever the count. Designed
+ * for about 129 bytes to a few KiB; exact at every count (copy_short below
+ * 64 bytes). copy_medium_avx512 moves 64 bytes at a time and needs
+ * AVX-512F; copy_medium_avx moves 32 and needs AVX. */
+void *copy_medium_avx512(void *destination, const void *source, uint64_t count);
+void *copy_medium_avx(void *destination, const void *source, uint64_t count);
+
 #ifdef __cplusplus
 }
 #endif

@@ -135,6 +135,31 @@ class BaselineTest(unittest.TestCase):
                          "45.00")
 
 
+class TunedPlanTest(unittest.TestCase):
+    def medians(self, tuned_rate: float) -> dict:
+        case = figures.Case
+        return {case("fast_copy", 1024, (0, 0)): 40.0, case("memcpy", 1024, (0, 0)): 50.0,
+                case("fast_copy_tuned", 1024, (0, 0)): tuned_rate,
+                case("fast_copy", 64, (0, 0)): 10.0, case("fast_copy_tuned", 64, (0, 0)): 9.0,
+                case("memcpy", 64, (0, 0)): 20.0}
+
+    def test_sets_the_tuned_binding_beside_the_untuned_one_and_memcpy(self):
+        output = figures.tuned_report(self.medians(49.0))
+        rows = table_lines(output, "## the tuning plan: destination offset 0, source offset 0")
+        self.assertEqual(rows["1 KiB"], ["40.00", "49.00", "50.00", "0.980", "1.225", "ok"])
+        # Below 129 bytes the plan's target does not apply.
+        self.assertEqual(rows["64 B"], ["10.00", "9.00", "20.00", "0.450", "0.900", ""])
+        self.assertIn("plan target missed at 0 sizes", output)
+
+    def test_a_tuned_binding_below_097_memcpy_misses(self):
+        output = figures.tuned_report(self.medians(48.0))
+        self.assertIn("MISS", table_lines(output, "## the tuning plan")["1 KiB"][-1])
+        self.assertIn("plan target missed at 1 sizes: 1 KiB", output)
+
+    def test_nothing_without_a_tuned_binding(self):
+        self.assertEqual(figures.tuned_report(figures.median_rates(json.loads(FIXTURE.read_text()))), "")
+
+
 class EmptyInputTest(unittest.TestCase):
     def test_refuses_a_file_without_suite_results(self):
         with tempfile.TemporaryDirectory() as folder:

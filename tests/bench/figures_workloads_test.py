@@ -114,6 +114,24 @@ class WorkloadTablesTest(unittest.TestCase):
                                       ("1 MiB", "cold"): ["8.00", "10.00", "0.800"]})
         self.assertEqual(list(self.sizes), [("4 KiB", "L1"), ("1 MiB", "cold")])
 
+    def test_a_tuned_binding_gets_its_column_and_its_ratios(self):
+        tuned = WORKLOAD_ENTRIES + [
+            entry("fast_copy_tuned/distribution:service-2/pool:L1", "median", ticks_per_call=8.0),
+            entry("fast_copy_tuned/size:1048576/pool:cold", bytes_per_tick=12.0),
+        ]
+        output = figures_workloads.report({"benchmarks": tuned})
+        self.assertEqual(header(output, "## size distributions"),
+                         ["distribution", "pool", "fast_copy", "tuned", "memcpy", "movsb", "copy_avx", "fast/memcpy",
+                          "tuned/memcpy", "tuned/fast"])
+        distributions = rows(output, "## size distributions")
+        # Ticks: memcpy's 20 over the tuned 8; the untuned 10 over the tuned 8.
+        self.assertEqual(distributions[("service-2", "L1")], ["10.0", "8.0", "20.0", "40.0", "-", "2.000", "2.500",
+                                                             "1.250"])
+        self.assertEqual(distributions[("service-2", "L2")][-2:], ["-", "-"])
+        # Bytes per tick: the tuned 12 over memcpy's 10 and over the untuned 8.
+        self.assertEqual(rows(output, "## sizes in")[("1 MiB", "cold")], ["8.00", "12.00", "10.00", "0.800", "1.200",
+                                                                        "1.500"])
+
     def test_nothing_for_a_file_without_these_families(self):
         self.assertEqual(figures_workloads.report(json.loads(FIXTURE.read_text())), "")
 

@@ -2,8 +2,8 @@
 """Runs copy_suite on a few sizes with a tiny minimum time and checks its
 JSON output: a result for exactly the routines this processor can run at
 every size and offset pair they accept, with both counters, a clean copy and
-the context that explains the tick and the routines left out. No timing is
-judged.
+the context that explains the tick, the routines left out and the canary.
+No timing is judged.
 
 Environment: COPY_SUITE and COPYLIB_INFO name the programs; RUNNER, when set,
 is a command that runs both (e.g. "qemu-x86_64 -cpu Haswell")."""
@@ -12,6 +12,7 @@ from __future__ import annotations
 
 import json
 import os
+import re
 import shlex
 import subprocess
 import tempfile
@@ -104,6 +105,14 @@ class SuiteOutputTest(unittest.TestCase):
         for level in range(1, 5):
             key = f"data_cache_size_{level}"
             self.assertEqual(self.context[f"copylib_{key}"], self.facts[key])
+
+    def test_the_canary_is_read_at_both_ends_and_reported_in_both_outputs(self):
+        pattern = r"cache \d+\.\d%, memory \d+\.\d% over (\d+) samples"
+        found = re.fullmatch(pattern, self.context.get("canary", ""))
+        self.assertIsNotNone(found, self.context.get("canary"))
+        self.assertGreaterEqual(int(found.group(1)), 2)
+        # The console's context comes first, so its canary line follows the tables.
+        self.assertEqual(self.result.stdout.splitlines()[-1], "canary: " + self.context["canary"])
 
     def test_says_why_each_routine_left_out_is_skipped(self):
         skipped = {routine for routine in FROM_LEVEL if not self.runnable(routine)}

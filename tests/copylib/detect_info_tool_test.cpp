@@ -2,11 +2,14 @@
 // library gives in this process, in the documented format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +18,8 @@
 #include "copylib/fast_copy_target.h"
 #include "copylib/processor/nontemporal_threshold_default.h"
 #include "copylib/processor/nontemporal_threshold_environment.h"
+#include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/tuning_environment.h"
 #include "copylib/variant_names.h"
 
 namespace {
@@ -70,6 +75,8 @@ TEST(CopylibInfoTool, PrintsTheLibrarysFactsOnePerLine)
         {"nontemporal_threshold_source", nontemporal_threshold_source_name(nontemporal_threshold_default().source)},
     };
     std::vector<std::string> lines = run_tool();
+    // The plan's lines follow the facts; their own tests are below.
+    std::erase_if(lines, [](const std::string &line) { return line.starts_with("plan_"); });
     // Whoever runs the tests may have set the variable; its own tests follow.
     if (environment_threshold().present && environment_threshold().text.verdict != ThresholdTextVerdict::accepted)
         lines.pop_back();
@@ -77,18 +84,26 @@ TEST(CopylibInfoTool, PrintsTheLibrarysFactsOnePerLine)
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i].first + ": " + expected[i].second);
 }
 
-// The tool run with COPYLIB_NONTEMPORAL_THRESHOLD set for it alone.
+// The tool run with variables set for it alone (the threshold's unless named).
 class InfoToolWithVariable : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        if (saved_) setenv(nontemporal_threshold_variable, saved_->c_str(), 1);
-        else unsetenv(nontemporal_threshold_variable);
+        for (const auto &[name, value] : saved_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    }
+    void set_for_the_tool(const char *name, const char *value)
+    {
+        const char *present = std::getenv(name);
+        saved_.emplace_back(name, present ? std::optional<std::string>(present) : std::nullopt);
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
     }
     std::vector<std::string> run_with(const char *value)
     {
-        if (const char *present = std::getenv(nontemporal_threshold_variable)) saved_ = present;
-        setenv(nontemporal_threshold_variable, value, 1);
+        set_for_the_tool(nontemporal_threshold_variable, value);
         return run_tool();
     }
     // The last lines, from "nontemporal_threshold: ..." on, without "variant".
@@ -100,8 +115,17 @@ protected:
         return kept;
     }
 
+    // The plan's lines, from "plan_nontemporal_threshold" on.
+    static std::vector<std::string> plan_lines(const std::vector<std::string> &lines)
+    {
+        std::vector<std::string> kept;
+        for (const std::string &line : lines)
+            if (line.starts_with("plan_")) kept.push_back(line);
+        return kept;
+    }
+
 private:
-    std::optional<std::string> saved_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(InfoToolWithVariable, ReportsAValidValueAsTheThresholdFromTheEnvironment)
@@ -130,10 +154,82 @@ TEST_F(InfoToolWithVariable, ReportsWhyAnInvalidValueWasIgnored)
                                                         "COPYLIB_NONTEMPORAL_THRESHOLD ") +
                                                 reason}))
             << value;
-        // The rejection is the last line; the facts before it are unchanged.
-        ASSERT_FALSE(lines.empty());
-        EXPECT_TRUE(lines.back().starts_with("nontemporal_threshold_rejected: ")) << value;
+        // The rejection is the last of the facts, before the plan's lines.
+        const auto plan = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string &line) { return line.starts_with("plan_"); });
+        ASSERT_NE(plan, lines.begin());
+        EXPECT_TRUE(std::prev(plan)->starts_with("nontemporal_threshold_rejected: ")) << value;
     }
+}
+
+struct PlanCase {
+    const char *name;
+    const char *string_move; // nullptr: unset
+    const char *medium_copy;
+    // The lines for string move and medium copy, and whether copy_tuned is bound.
+    std::vector<std::string> part_lines;
+    bool tuned;
+};
+
+const PlanCase plan_cases[] = {
+    {"Unset", nullptr, nullptr, {"plan_string_move: none (default)", "plan_medium_copy: none (default)"}, false},
+    {"StringMoveAlone", "32K-1M,16M-", nullptr,
+     {"plan_string_move: 32K-1M,16M- (environment)", "plan_medium_copy: none (default)"}, true},
+    {"RefusedBoth", "1K-", "1K-4K,2K-8K",
+     {"plan_string_move: 1K- (environment)", "plan_medium_copy: none (default)",
+      "plan_medium_copy_rejected: COPYLIB_MEDIUM_COPY ranges overlap: 1K-4K and 2K-8K"}, true},
+    {"RefusedString", "8K-4K", nullptr,
+     {"plan_string_move: none (default)",
+      "plan_string_move_rejected: COPYLIB_STRING_MOVE range 8K-4K holds no count (FROM must be below TO)",
+      "plan_medium_copy: none (default)"}, false},
+    {"BadNumber", "1K-2Q", nullptr,
+     {"plan_string_move: none (default)",
+      "plan_string_move_rejected: COPYLIB_STRING_MOVE TO of item 1 has a suffix other than K, M or G",
+      "plan_medium_copy: none (default)"}, false},
+};
+
+void PrintTo(const PlanCase &row, std::ostream *out) { *out << row.name; }
+
+class InfoToolPlan : public InfoToolWithVariable, public ::testing::WithParamInterface<PlanCase> {};
+
+// After the facts: the threshold with its source, each part of the plan with
+// its source and the reason for a refusal, and the binding.
+TEST_P(InfoToolPlan, ShowsThePlanInForceAfterTheFacts)
+{
+    set_for_the_tool(string_move_variable, GetParam().string_move);
+    set_for_the_tool(medium_copy_variable, GetParam().medium_copy);
+    const std::vector<std::string> lines = run_tool();
+    const std::vector<std::string> plan = plan_lines(lines);
+    ASSERT_GE(plan.size(), 4u);
+    // The plan's lines come last, after the facts as they always were.
+    EXPECT_EQ(lines.end() - plan.size(), std::find(lines.begin(), lines.end(), plan.front()));
+    const std::string variant = copy_routine_name(select_copy_variant());
+    EXPECT_EQ(plan[0], "plan_nontemporal_threshold: " + std::to_string(get_nontemporal_threshold()) + " (" +
+                           nontemporal_threshold_source_name(nontemporal_threshold_default().source) + ")");
+    const std::vector<std::string> parts(plan.begin() + 1, plan.begin() + 1 + GetParam().part_lines.size());
+    EXPECT_EQ(parts, GetParam().part_lines);
+    const std::string binding = plan[1 + GetParam().part_lines.size()];
+    EXPECT_EQ(binding, "plan_binding: " + (GetParam().tuned ? "copy_tuned over " + variant : variant));
+    // The variant line names the variant under copy_tuned, as it always did.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "variant: " + variant), lines.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, InfoToolPlan, ::testing::ValuesIn(plan_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Where both lists hold a count the medium path comes first: the routes in
+// the order copy_tuned tests them.
+TEST_F(InfoToolWithVariable, ListsTheRoutesInTheOrderTheyAreTested)
+{
+    set_for_the_tool(string_move_variable, "32K-1M,16M-");
+    set_for_the_tool(medium_copy_variable, "129-2K");
+    const std::vector<std::string> plan = plan_lines(run_tool());
+    ASSERT_FALSE(plan.empty());
+    const std::string variant = copy_routine_name(select_copy_variant());
+    const CopyFunction medium = medium_copy_for(select_copy_variant(), nullptr);
+    const std::string medium_route = medium ? std::string(" 129-2K ") + copy_routine_name(medium) + "," : "";
+    EXPECT_EQ(plan.back(), "plan_routes:" + medium_route +
+                               " 32K-1M copy_string_move, 16M- copy_string_move, other " + variant);
 }
 
 } // namespace

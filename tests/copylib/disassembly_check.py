@@ -8,7 +8,7 @@ upgrade or a refactor that, say, puts a VZEROUPPER into an AVX-512 variant,
 moves a 256-bit instruction out of a loop, turns an SSE2 shift pair into
 PALIGNR or a loop into a memcpy call fails here.
 
-Usage: disassembly_check.py [--objdump PATH] LIBRARY...
+Usage: disassembly_check.py [--objdump PATH] [--rules library|small_copy_moves] LIBRARY...
 """
 
 from __future__ import annotations
@@ -411,6 +411,37 @@ def no_wide_after_vzeroupper(routine: Routine) -> list[str]:
             if routine.instructions[index].uses("ymm", "zmm")]
 
 
+def vzeroupper_before_exits(routine: Routine) -> list[str]:
+    """Every path from a 256-bit instruction meets VZEROUPPER before a call
+    or an exit (a routine whose 256-bit moves are not confined to loops)."""
+    starts = [s for index, i in enumerate(routine.instructions) if i.uses("ymm", "zmm")
+              for s in successors(routine, index)]
+    failure = first_on_every_path(routine, starts, lambda i: i.mnemonic == "vzeroupper", is_call)
+    return [f"256-bit code reaches {failure} before vzeroupper"] if failure else []
+
+
+def no_calls(routine: Routine) -> list[str]:
+    return [f"calls: {i}" for i in routine.instructions if is_call(i)]
+
+
+def small_counts_jump_straight_on(routine: Routine) -> list[str]:
+    """The routine opens with one comparison of the count (%rdx) with a
+    loaded bound and a branch; on one side, the next load feeds an indirect
+    tail jump, with no store, call or vector instruction before it."""
+    body = [i for i in routine.instructions if not is_padding(i)]
+    if len(body) < 5 or body[0].mnemonic != "mov" or not (body[1].mnemonic == "cmp" and "%rdx" in body[1].operands) \
+            or not body[2].mnemonic.startswith("j"):
+        return ["does not open with a load, a comparison of the count and a branch: " +
+                "; ".join(map(str, body[:3]))]
+    jumps = [index for index, i in enumerate(routine.instructions) if i.mnemonic == "jmp" and is_indirect(i)]
+    path = [routine.instructions[index] for index in sorted(paths_between(routine, [0], jumps))]
+    problems = [f"on the way to the indirect jump: {i}" for i in path
+                if i.stores_to_memory() or is_call(i) or i.is_vector()]
+    if not jumps:
+        problems.append("has no indirect tail jump")
+    return problems
+
+
 def transfers_to(routine: Routine, callee: str) -> list[int]:
     return [index for index, i in enumerate(routine.instructions) if i.symbol and routine_name(i.symbol) == callee]
 
@@ -625,6 +656,25 @@ UNALIGNED_LOAD_RULES = [
     Rule(r"copy_avx512bw", [requires("bzhi", "kmovq", "vmovdqu8")]),
 ]
 
+MEDIUM_AVX_MOVES = r"\{anonymous\}::copy_medium_avx_from_64_bytes"
+
+# The string move and the medium paths a tuning plan routes counts to, and
+# copy_tuned, which routes them: ordinary stores only on the medium paths,
+# the VZEROUPPER discipline of the variant of the same instruction set, and
+# no vector register and no call in copy_tuned.
+TUNING_RULES = [
+    Rule(r"copy_string_move", [only_string_move("movsb")]),
+    Rule(r"copy_medium_avx512", [forbids("vzeroupper", "vmovntdq", "sfence"), no_registers("ymm"),
+                                 vector_registers_from(16), requires("vmovdqu64", "vmovdqa64"),
+                                 short_path_clean("copy_short")]),
+    Rule(r"copy_medium_avx", [no_registers("ymm", "zmm"), forbids("vzeroupper"), short_path_clean("copy_short")]),
+    Rule(MEDIUM_AVX_MOVES, [no_registers("zmm"), requires("vmovups", "vmovaps", "vzeroupper"),
+                            forbids("vmovntps", "vmovntdq", "sfence"), vzeroupper_before_exits,
+                            no_wide_after_vzeroupper, no_calls]),
+    Rule(r"copy_tuned", [no_registers("xmm", "ymm", "zmm"), no_calls, small_counts_jump_straight_on]),
+    Rule(r"\{anonymous\}::copy_on_route", [no_registers("xmm", "ymm", "zmm"), no_calls]),
+]
+
 DISPATCH_RULES = [
     Rule(r"fast_copy", [forwards_through("fast_copy_target")]),
     # Run before the processor is known: baseline code only.
@@ -639,15 +689,36 @@ KERNEL_RULES = [
                               forbids("vmovdqu"), requires("sfence"), nontemporal_stores_fenced]),
 ]
 
+# The moves of bench/experiments/small_copy_moves.cpp: each short path is the
+# masked or plain move its name states, and 64 bytes and up go to copy_avx512f.
+SMALL_COPY_MOVES = r"small_copy_moves::\w+"
+SMALL_COPY_MOVES_RULES = [
+    Rule(r".*", [no_library_copy_calls]),
+    Rule(SMALL_COPY_MOVES, [forbids("vzeroupper"), vector_registers_from(16),
+                            count_test_then_tail_jump("copy_avx512f", 64)]),
+    Rule(r"small_copy_moves::masked_load_masked_store", [vector_instructions_are("vmovdqu8"),
+                                                         requires("bzhi", "kmovq")]),
+    Rule(r"small_copy_moves::masked_load_full_store", [vector_instructions_are("vmovdqu8", "vmovdqu64"),
+                                                       vector_stores_are("vmovdqu64")]),
+    Rule(r"small_copy_moves::full_load_masked_store", [vector_instructions_are("vmovdqu64", "vmovdqu8"),
+                                                       vector_stores_are("vmovdqu8")]),
+    Rule(r"small_copy_moves::full_load_full_store", [vector_instructions_are("vmovdqu64"), forbids("kmovq")]),
+    Rule(r"small_copy_moves::overlapping_ends", [vector_instructions_are("vmovdqu64"), forbids("kmovq")]),
+]
+
 RULES = [
     # Every routine of every library checked.
     Rule(r".*", [no_library_copy_calls]),
     Rule(r"copy_short|copy_block_tail", [no_instruction_beyond_sse2]),
     *MISALIGNMENT_RULES,
     *UNALIGNED_LOAD_RULES,
+    *TUNING_RULES,
     *DISPATCH_RULES,
     *KERNEL_RULES,
 ]
+
+
+RULE_SETS = {"library": RULES, "small_copy_moves": SMALL_COPY_MOVES_RULES}
 
 
 def check_routines(routines: list[Routine], rules: list[Rule]) -> list[str]:
@@ -665,15 +736,18 @@ def check_routines(routines: list[Routine], rules: list[Rule]) -> list[str]:
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--objdump", default="objdump")
+    parser.add_argument("--rules", choices=sorted(RULE_SETS), default="library",
+                        help="the rules to apply: the copy library's and kernels' (default) or an experiment's")
     parser.add_argument("libraries", nargs="+")
     arguments = parser.parse_args()
     disassembly = subprocess.run([arguments.objdump, "-d", "-r", "--no-show-raw-insn", "-C", *arguments.libraries],
                                  check=True, capture_output=True, text=True).stdout
     routines = parse_disassembly(disassembly)
-    problems = check_routines(routines, RULES)
+    rules = RULE_SETS[arguments.rules]
+    problems = check_routines(routines, rules)
     for problem in problems:
         print(problem)
-    specific = [rule for rule in RULES if rule.pattern != ".*"]
+    specific = [rule for rule in rules if rule.pattern != ".*"]
     checked = sum(1 for r in routines if any(re.fullmatch(rule.pattern, r.name) for rule in specific))
     print(f"{len(routines)} routines read, {checked} under specific rules, {len(problems)} violations")
     return 1 if problems else 0

@@ -419,6 +419,140 @@ class KernelTest(RuleCase):
         })
 
 
+# copy_tuned: the count against the lowest range start, the variant's load
+# and an indirect tail jump for the small counts; the routes elsewhere.
+GOOD_COPY_TUNED = [
+    "0: mov    0x0(%rip),%rax",
+    "3: R_X86_64_PC32 tuned_routes-0x4",
+    "7: cmp    %rax,%rdx",
+    "a: jae    18 <copy_tuned+0x18>",
+    "c: mov    0x0(%rip),%rax",
+    "f: R_X86_64_PC32 tuned_routes+0x4",
+    "13: jmp    *%rax",
+    "18: jmp    1d <copy_tuned+0x1d>",
+    "19: R_X86_64_PLT32 (anonymous namespace)::copy_on_route(void*, void const*, unsigned long)",
+]
+MEDIUM_AVX_SYMBOL = "(anonymous namespace)::copy_medium_avx_from_64_bytes(void*, void const*, unsigned long)"
+# Two sizes: both ends, or a loop of aligned stores and the tail; VZEROUPPER
+# before each return.
+GOOD_MEDIUM_AVX = [
+    "0: vmovups (%rsi),%ymm0",
+    "4: cmp    $0x100,%rdx",
+    "b: ja     30 <copy_medium_avx_from_64_bytes+0x30>",
+    "d: vmovups %ymm0,(%rdi)",
+    "11: vmovups -0x20(%rsi,%rdx,1),%ymm1",
+    "17: vmovups %ymm1,-0x20(%rdi,%rdx,1)",
+    "1d: vzeroupper",
+    "20: ret",
+    "30: vmovups %ymm0,(%rdi)",
+    "34: vmovups (%rcx,%rax,1),%ymm2",
+    "39: vmovaps %ymm2,(%r8,%rax,1)",
+    "3f: add    $0x80,%rax",
+    "45: jne    34 <copy_medium_avx_from_64_bytes+0x34>",
+    "47: vmovups -0x20(%rsi,%rdx,1),%ymm1",
+    "4d: vmovups %ymm1,-0x20(%rdi,%rdx,1)",
+    "53: vzeroupper",
+    "56: ret",
+]
+GOOD_MEDIUM_AVX512 = [
+    "0: cmp    $0x3f,%rdx",
+    "4: jbe    30 <copy_medium_avx512+0x30>",
+    "a: vmovdqu64 (%rsi),%zmm16",
+    "10: vmovdqu64 %zmm16,(%rdi)",
+    "16: vmovdqu64 (%rcx,%rax,1),%zmm17",
+    "1c: vmovdqa64 %zmm17,(%r8,%rax,1)",
+    "22: add    $0x100,%rax",
+    "28: jne    16 <copy_medium_avx512+0x16>",
+    "2a: mov    %rdi,%rax",
+    "2d: ret",
+    "30: jmp    35 <copy_medium_avx512+0x35>",
+    "31: R_X86_64_PLT32 copy_short",
+]
+
+
+class TuningTest(RuleCase):
+    def test_well_formed_routines_pass(self):
+        self.assert_clean("copy_tuned", GOOD_COPY_TUNED)
+        self.assert_clean(MEDIUM_AVX_SYMBOL, GOOD_MEDIUM_AVX)
+        self.assert_clean("copy_medium_avx512", GOOD_MEDIUM_AVX512)
+        self.assert_clean("copy_string_move", GOOD_MOVSB)
+
+    def test_copy_tuned_faults(self):
+        self.assert_faults("copy_tuned", {
+            "a call": (replaced(GOOD_COPY_TUNED, "13: jmp    *%rax", "13: call   *%rax") + ["15: ret"], "calls:"),
+            "a vector register": (inserted(GOOD_COPY_TUNED, "7: cmp    %rax,%rdx", "6: movq   %xmm0,%rax"),
+                                  "uses xmm"),
+            "no count test first": (["0: test   %rdx,%rdx", *GOOD_COPY_TUNED], "does not open"),
+            "a store before the jump": (inserted(GOOD_COPY_TUNED, "13: jmp    *%rax", "12: mov    %rdx,(%rdi)"),
+                                        "on the way to the indirect jump"),
+            "memcpy": (replaced(GOOD_COPY_TUNED,
+                                "19: R_X86_64_PLT32 (anonymous namespace)::copy_on_route(void*, void const*, unsigned long)",
+                                "19: R_X86_64_PLT32 memcpy"), "calls the C library's copy"),
+        })
+
+    def test_medium_path_faults(self):
+        self.assert_faults(MEDIUM_AVX_SYMBOL, {
+            "a return without vzeroupper": (replaced(GOOD_MEDIUM_AVX, "1d: vzeroupper", "1d: nop"),
+                                            "before vzeroupper"),
+            "a non-temporal store": (replaced(GOOD_MEDIUM_AVX, "39: vmovaps %ymm2,(%r8,%rax,1)",
+                                              "39: vmovntps %ymm2,(%r8,%rax,1)"), "must not use vmovntps"),
+            "a 512-bit register": (replaced(GOOD_MEDIUM_AVX, "0: vmovups (%rsi),%ymm0", "0: vmovups (%rsi),%zmm0"),
+                                   "uses zmm"),
+            "256-bit after vzeroupper": (inserted(GOOD_MEDIUM_AVX, "20: ret", "1f: vmovups %ymm1,(%rdi)"),
+                                         "256-bit register after vzeroupper"),
+        })
+        self.assert_faults("copy_medium_avx512", {
+            "a low register": (replaced(GOOD_MEDIUM_AVX512, "10: vmovdqu64 %zmm16,(%rdi)", "10: vmovdqu64 %zmm0,(%rdi)"),
+                               "below 16"),
+            "vzeroupper": (inserted(GOOD_MEDIUM_AVX512, "2d: ret", "2c: vzeroupper"), "must not use vzeroupper"),
+            "a non-temporal loop": (replaced(GOOD_MEDIUM_AVX512, "1c: vmovdqa64 %zmm17,(%r8,%rax,1)",
+                                             "1c: vmovntdq %zmm17,(%r8,%rax,1)"), "must not use vmovntdq"),
+            "no aligned stores": (replaced(GOOD_MEDIUM_AVX512, "1c: vmovdqa64 %zmm17,(%r8,%rax,1)",
+                                           "1c: vmovdqu64 %zmm17,(%r8,%rax,1)"), "has no vmovdqa64"),
+        })
+
+
+GOOD_MASKED_PAIR = [
+    "0: cmp    $0x3f,%rdx",
+    "4: ja     30 <small_copy_moves::masked_load_masked_store(void*, void const*, unsigned long)+0x30>",
+    "6: mov    $0xffffffffffffffff,%rax",
+    "d: bzhi   %rdx,%rax,%rax",
+    "12: kmovq  %rax,%k1",
+    "17: vmovdqu8 (%rsi),%zmm16{%k1}{z}",
+    "1d: vmovdqu8 %zmm16,(%rdi){%k1}",
+    "23: mov    %rdi,%rax",
+    "26: ret",
+    "30: jmp    35 <small_copy_moves::masked_load_masked_store(void*, void const*, unsigned long)+0x35>",
+    "31: R_X86_64_PLT32 copy_avx512f",
+]
+
+
+class SmallCopyMovesTest(unittest.TestCase):
+    """The experiment's moves are checked with their own rule set."""
+    SYMBOL = "small_copy_moves::masked_load_masked_store(void*, void const*, unsigned long)"
+
+    def faults(self, lines):
+        rules = [rule for rule in dc.SMALL_COPY_MOVES_RULES
+                 if re.fullmatch(rule.pattern, dc.routine_name(self.SYMBOL))]
+        return violations(routine(self.SYMBOL, *lines), rules)
+
+    def test_the_masked_pair_passes(self):
+        self.assertEqual(self.faults(GOOD_MASKED_PAIR), [])
+
+    def test_each_fault_is_reported(self):
+        good = GOOD_MASKED_PAIR
+        for fault, (lines, expected) in {
+            "plain store": (replaced(good, "1d: vmovdqu8 %zmm16,(%rdi){%k1}", "1d: vmovdqu64 %zmm16,(%rdi)"),
+                            "vector instruction outside vmovdqu8"),
+            "register below 16": (replaced(good, "17: vmovdqu8 (%rsi),%zmm16{%k1}{z}",
+                                           "17: vmovdqu8 (%rsi),%zmm0{%k1}{z}"), "below 16"),
+            "another long path": (replaced(good, "31: R_X86_64_PLT32 copy_avx512f", "31: R_X86_64_PLT32 copy_avx"),
+                                  "never jumps to copy_avx512f"),
+        }.items():
+            with self.subTest(fault):
+                self.assertTrue(any(expected in problem for problem in self.faults(lines)), self.faults(lines))
+
+
 class OtherRulesTest(unittest.TestCase):
     def test_library_copy_calls_are_reported_by_relocation_and_by_annotation(self):
         rules = [dc.Rule(".*", [dc.no_library_copy_calls])]

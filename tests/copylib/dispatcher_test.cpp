@@ -13,6 +13,7 @@
 #include "copylib/fast_copy_target.h"
 #include "copylib/processor/nontemporal_threshold.h"
 #include "copylib/processor/processor_feature_bits.h"
+#include "copylib/tuning/copy_tuned.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
 #include "tests/copylib/detect_emulation.h"
@@ -214,7 +215,10 @@ TEST(FastCopyOnThisProcessor, BindsTheExpectedVariant)
     ASSERT_EQ(get_fast_copy_target(), fast_copy_dispatch);
     unsigned char byte = 0;
     EXPECT_EQ(fast_copy(&byte, &byte, 0), &byte);
-    const char *bound = copy_routine_name(get_fast_copy_target());
+    // Under a tuning plan (the emulated models run this with one too) the
+    // variant is the one copy_tuned wraps.
+    const CopyFunction target = get_fast_copy_target();
+    const char *bound = copy_routine_name(target == copy_tuned ? copy_tuned_variant() : target);
     if (const char *expected = std::getenv("EXPECTED_VARIANT")) {
         EXPECT_STREQ(bound, expected);
     } else {

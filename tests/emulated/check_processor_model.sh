@@ -49,6 +49,22 @@ grep -qx "nontemporal_threshold_rejected: COPYLIB_NONTEMPORAL_THRESHOLD has a su
 EXPECTED_VARIANT=$variant emulate "$FAST_COPY_TEST" --gtest_brief=1 --gtest_filter='FastCopyOnThisProcessor.*' \
     || fail "fast_copy tests failed"
 
+# A tuning plan binds copy_tuned over the same variant; the medium path only
+# where the variant has one (AVX and up), and the copies stay exact.
+info=$(COPYLIB_STRING_MOVE=4K- emulate "$COPYLIB_INFO")
+grep -qx "plan_binding: copy_tuned over $variant" <<<"$info" || fail "copylib_info: COPYLIB_STRING_MOVE=4K- not bound"
+info=$(COPYLIB_MEDIUM_COPY=129-2K emulate "$COPYLIB_INFO")
+if [[ $variant == copy_avx* ]]; then
+    grep -qx "plan_binding: copy_tuned over $variant" <<<"$info" || fail "copylib_info: the medium path not bound"
+else
+    grep -qx "plan_binding: $variant" <<<"$info" || fail "copylib_info: a medium path bound over $variant"
+    grep -q "^plan_medium_copy_rejected: COPYLIB_MEDIUM_COPY needs AVX" <<<"$info" \
+        || fail "copylib_info does not say why the medium path was refused"
+fi
+COPYLIB_STRING_MOVE=0-100,4K- COPYLIB_MEDIUM_COPY=64-4K EXPECTED_VARIANT=$variant \
+    emulate "$FAST_COPY_TEST" --gtest_brief=1 --gtest_filter='FastCopyOnThisProcessor.*' \
+    || fail "fast_copy tests failed under a tuning plan"
+
 expect_run() {
     local program=$1 expected_status=$2 expected_first=$3
     shift 3

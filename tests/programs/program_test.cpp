@@ -266,6 +266,21 @@ TEST(WindowsInfoTool, ReadsTheThresholdVariableAsTheNativeToolDoes)
     unsetenv("COPYLIB_NONTEMPORAL_THRESHOLD");
 }
 
+// The tuning variables too, and the plan they make.
+TEST(WindowsInfoTool, ReadsTheTuningVariablesAsTheNativeToolDoes)
+{
+    setenv("COPYLIB_STRING_MOVE", "32K-1M,16M-", 1);
+    setenv("COPYLIB_MEDIUM_COPY", "1K-4K,2K-8K", 1);
+    const std::string output = expect_same_output(COPY_BENCH_INFO_PATH, COPY_BENCH_NATIVE_INFO_PATH);
+    EXPECT_NE(output.find("plan_string_move: 32K-1M,16M- (environment)\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("plan_medium_copy_rejected: COPYLIB_MEDIUM_COPY ranges overlap: 1K-4K and 2K-8K\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("plan_binding: copy_tuned over copy_"), std::string::npos) << output;
+    unsetenv("COPYLIB_STRING_MOVE");
+    unsetenv("COPYLIB_MEDIUM_COPY");
+}
+
 // Rates that are infinite or undefined print as the native build prints
 // them ("inf", "nan"), not in the Windows C runtime's own spelling.
 TEST(WindowsReport, PrintsRatesAsTheNativeBuildDoes)

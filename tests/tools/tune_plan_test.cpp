@@ -24,8 +24,10 @@ TEST(TunePlan, SizesRunFrom256KiBToFourTimesTheOutermostCache)
     EXPECT_FALSE(plan.capped_by_memory);
     // Two members, each with a source and a destination of 2 GiB.
     EXPECT_EQ(plan.pool_bytes, 8 * GiB);
-    EXPECT_EQ(plan.string_move_sizes.front(), 4 * KiB);
-    EXPECT_EQ(plan.string_move_sizes.back(), 16 * MiB);
+    EXPECT_EQ(plan.hot_sizes.front(), 128u);
+    EXPECT_EQ(plan.hot_sizes[1], 192u);
+    EXPECT_EQ(plan.hot_sizes.back(), 16 * MiB);
+    EXPECT_EQ(plan.hot_sizes.size(), 35u); // 2^7 to 2^24, and 1.5 x each below the last
 }
 
 TEST(TunePlan, AvailableMemoryCapsTheSizes)
@@ -42,7 +44,7 @@ TEST(TunePlan, MaxSizeLimitsTheSizesButNotThePool)
     const TunePlan plan = make_tune_plan(TuneEffort::quick, {32 * MiB, 2, 24 * GiB}, MiB);
     EXPECT_TRUE(plan.limited_by_request);
     EXPECT_EQ(plan.threshold_sizes.back(), MiB);
-    EXPECT_EQ(plan.string_move_sizes.back(), MiB);
+    EXPECT_EQ(plan.hot_sizes.back(), MiB);
     EXPECT_EQ(plan.pool_bytes, 2 * 4 * MiB); // two members, two pairs of 1 MiB
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "copylib/copylib.h"
+#include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
 #include "kernels/avx_support.h"
@@ -161,6 +162,11 @@ std::vector<Routine> routines()
     for (const CopyVariantEntry &variant : copy_variant_entries()) {
         routines.push_back({variant.name, variant.routine, instruction_set_level() >= variant.minimum_level, false});
     }
+    for (const CopyVariantEntry &route : tuning_route_entries()) {
+        routines.push_back({route.name, route.routine, instruction_set_level() >= route.minimum_level, false});
+    }
+    // Over the bound variant, with a plan that sends counts to each route.
+    routines.push_back({"copy_tuned", copy_tuned, true, false});
     routines.push_back({"copy_short", copy_short, true, false, 63});
     routines.push_back({"copy_movsb", copy_movsb, true, false});
     routines.push_back({"copy_stream_avx", copy_stream_avx, avx_usable(), true});
@@ -265,6 +271,9 @@ int main()
 {
     Checker checker;
     int routines_checked = 0;
+    // copy_tuned's routes: the medium path and the string move each take
+    // some of the counts below, the variant the rest.
+    set_tuning_plan({parse_count_ranges("1000-5000").ranges, parse_count_ranges("64-300").ranges});
     // Both sides of the threshold: the default, then low enough that the
     // larger counts take the non-temporal paths.
     for (std::uint64_t threshold : {std::uint64_t{0}, std::uint64_t{256}}) {

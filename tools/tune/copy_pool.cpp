@@ -1,7 +1,9 @@
 #include "tools/tune/copy_pool.h"
 
 #include <cstring>
-#include <sys/mman.h>
+#include <new>
+
+#include "measure/threads/team_span.h"
 
 namespace {
 
@@ -21,26 +23,20 @@ std::uint64_t pool_bytes_needed(std::uint64_t size, unsigned members, std::uint6
     return members * slots_per_member(size, outermost_cache) * slot_bytes(size);
 }
 
-CopyPool::CopyPool(std::uint64_t bytes, CopyTeam &team)
+CopyPool::CopyPool(std::uint64_t bytes, ThreadTeam &team)
 {
-    void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return;
-    // Large pages where the system grants them: with small ones a walk over
-    // cold blocks measures the page-table walks (costly in a virtual machine)
-    // more than the stores. Refused, the pool is still usable.
-    madvise(mapped, bytes, MADV_HUGEPAGE);
-    data_ = static_cast<unsigned char *>(mapped);
+    try {
+        memory_ = std::make_unique<BlockMemory>(bytes, PageKind::huge);
+    } catch (const std::bad_alloc &) {
+        return;
+    }
     bytes_ = bytes;
+    unsigned char *data = memory_->data();
     const unsigned members = team.size();
     const std::uint64_t share = bytes / page_bytes / members * page_bytes;
-    team.run(members, [&](unsigned member) {
+    run_spanned(team, members, [&](unsigned member) {
         const std::uint64_t begin = member * share;
         const std::uint64_t end = member + 1 == members ? bytes : begin + share;
-        std::memset(data_ + begin, 0x5a, end - begin);
+        std::memset(data + begin, 0x5a, end - begin);
     });
-}
-
-CopyPool::~CopyPool()
-{
-    if (data_ != nullptr) munmap(data_, bytes_);
 }

@@ -3,23 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "tools/tune/copy_team.h"
+#include "measure/memory/block_memory.h"
+#include "measure/threads/thread_team.h"
 
 class CopyPool {
 public:
-    // Maps `bytes` (asking for transparent huge pages) and writes every
-    // page, each team member its share, so that no page fault is timed. bytes() is 0 when the mapping failed.
-    CopyPool(std::uint64_t bytes, CopyTeam &team);
-    ~CopyPool();
-    CopyPool(const CopyPool &) = delete;
-    CopyPool &operator=(const CopyPool &) = delete;
+    // Block memory of `bytes` on huge pages (with small ones a walk over
+    // cold blocks measures the page-table walks, costly in a virtual
+    // machine, more than the stores), every page written, each team member
+    // its share, so that no page fault is timed. bytes() is 0 when there was
+    // no memory.
+    CopyPool(std::uint64_t bytes, ThreadTeam &team);
 
     std::uint64_t bytes() const { return bytes_; }
-    unsigned char *data() const { return data_; }
+    unsigned char *data() const { return memory_ ? memory_->data() : nullptr; }
 
 private:
-    unsigned char *data_ = nullptr;
+    std::unique_ptr<BlockMemory> memory_;
     std::uint64_t bytes_ = 0;
 };
 

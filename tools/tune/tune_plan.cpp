@@ -34,6 +34,17 @@ std::vector<std::uint64_t> powers_of_two(std::uint64_t from, std::uint64_t to)
     return sizes;
 }
 
+// 2^k and 1.5 x 2^k from `from` (a power of two) up to `to`.
+std::vector<std::uint64_t> half_octaves(std::uint64_t from, std::uint64_t to)
+{
+    std::vector<std::uint64_t> sizes;
+    for (std::uint64_t size = from; size <= to; size *= 2) {
+        sizes.push_back(size);
+        if (size + size / 2 <= to) sizes.push_back(size + size / 2);
+    }
+    return sizes;
+}
+
 } // namespace
 
 int TunePlan::repetitions(std::uint64_t size) const
@@ -74,7 +85,7 @@ TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint
         plan.capped_by_memory = true;
     }
     plan.threshold_sizes = powers_of_two(256 * KiB, top);
-    plan.string_move_sizes = powers_of_two(4 * KiB, std::min(top, 16 * MiB));
+    plan.hot_sizes = half_octaves(128, std::min(top, 16 * MiB));
     for (std::uint64_t size : plan.threshold_sizes)
         plan.pool_bytes = std::max(plan.pool_bytes, pool_bytes_needed(size, plan.processors, plan.outermost_cache));
     return plan;

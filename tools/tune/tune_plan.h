@@ -18,8 +18,10 @@ struct TunePlan {
     // Non-temporal threshold: powers of two from 256 KiB to at least four
     // times the outermost cache, unless memory or max_size caps them.
     std::vector<std::uint64_t> threshold_sizes;
-    // String move: powers of two from 4 KiB to 16 MiB (or the top size).
-    std::vector<std::uint64_t> string_move_sizes;
+    // The same blocks again and again (hot where they fit the caches): from
+    // 128 bytes to 16 MiB (or the top size), two sizes an octave (2^k and
+    // 1.5 x 2^k), for the string move and the medium path against the variant.
+    std::vector<std::uint64_t> hot_sizes;
     std::uint64_t size_goal;    // four times the outermost cache
     bool capped_by_memory;      // the sizes stop short of size_goal for lack of memory
     bool limited_by_request;    // --max-size stopped them

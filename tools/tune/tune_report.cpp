@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "measure/canary/canary_log.h"
 #include "tools/tune/size_text.h"
 
 namespace {
@@ -69,6 +70,11 @@ TuneFinding optional_bytes_finding(const std::string &key, const std::optional<s
 
 TuneFinding text_finding(const std::string &key, const std::string &text) { return {key, text, json_string(text)}; }
 
+TuneFinding fraction_finding(const std::string &key, double fraction)
+{
+    return {key, percent_text(fraction), std::to_string(fraction)};
+}
+
 std::string store_kind_table(const StoreKindTable &table)
 {
     std::string text = "Stores beyond the caches: bytes per tick, median of the repetitions; ratio: median\n"
@@ -88,23 +94,119 @@ std::string store_kind_table(const StoreKindTable &table)
     return text;
 }
 
-std::string string_move_table(const std::vector<SizeVerdict> &verdicts)
+std::string walked_string_move_table(const std::vector<SizeVerdict> &verdicts)
 {
-    std::string text = "String move, 1 thread, the same blocks again and again: bytes per tick, median;\n"
-                       "ratio: rep_movsb / fast_copy.\n";
-    text += format("%-6s %10s %10s %6s %8s %s\n", "size", "fast_copy", "rep_movsb", "ratio", "margin", "leader");
+    std::string text = "String move beyond the caches, 1 thread, the same walk: bytes per tick, median;\n"
+                       "ratio: rep_movsb / the faster store kind of each repetition.\n";
+    text += format("%-6s %10s %10s %6s %8s %s\n", "size", "stores", "rep_movsb", "ratio", "margin", "leader");
     for (const SizeVerdict &verdict : verdicts) {
         text += format("%-6s %10.2f %10.2f %6.3f %7.1f%% %s\n", size_text(verdict.size).c_str(),
                        verdict.first_median, verdict.second_median, verdict.ratio, 100 * verdict.margin,
-                       leader_name(verdict.leader, "fast_copy", "rep_movsb"));
+                       leader_name(verdict.leader, "stores", "rep_movsb"));
     }
     return text;
+}
+
+namespace {
+
+const SizeVerdict *verdict_at(const std::vector<SizeVerdict> &verdicts, std::uint64_t size)
+{
+    for (const SizeVerdict &verdict : verdicts)
+        if (verdict.size == size) return &verdict;
+    return nullptr;
+}
+
+const char *choice_at(const std::vector<SizeChoice> &choices, std::uint64_t size)
+{
+    for (const SizeChoice &choice : choices)
+        if (choice.size == size) return choice.strategy == Strategy::ordinary ? "variant" : strategy_name(choice.strategy);
+    return "(walked)";
+}
+
+} // namespace
+
+std::string hot_table(const HotTable &table)
+{
+    std::string text = "The same blocks again and again, 1 thread: bytes per tick, median; ratios: each\n"
+                       "strategy / the variant over pairs taken back to back; plan: what the recommended\n"
+                       "plan applies at the size (the walked sweep decides from its first size on).\n";
+    text += format("%-6s %9s %10s %6s %8s %9s %6s %8s %s\n", "size", "variant", "rep_movsb", "ratio", "margin",
+                   "medium", "ratio", "margin", "plan");
+    for (const SizeVerdict &verdict : table.string_move) {
+        const SizeVerdict *medium = verdict_at(table.medium, verdict.size);
+        const std::string medium_cells =
+            medium ? format("%9.2f %6.3f %7.1f%%", medium->second_median, medium->ratio, 100 * medium->margin)
+                   : format("%9s %6s %8s", "-", "-", "-");
+        text += format("%-6s %9.2f %10.2f %6.3f %7.1f%% %s %s\n", size_text(verdict.size).c_str(),
+                       verdict.first_median, verdict.second_median, verdict.ratio, 100 * verdict.margin,
+                       medium_cells.c_str(), choice_at(table.choices, verdict.size));
+    }
+    return text;
+}
+
+namespace {
+
+std::string json_number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// One verdict's cells: its size, both medians under the given names, the
+// ratio, the margin and the leader.
+std::string verdict_json(const SizeVerdict &verdict, const char *first, const char *second, const char *first_leader,
+                         const char *second_leader)
+{
+    return "{\"size\": " + std::to_string(verdict.size) + ", " + json_string(first) + ": " +
+           json_number(verdict.first_median) + ", " + json_string(second) + ": " + json_number(verdict.second_median) +
+           ", \"ratio\": " + json_number(verdict.ratio) + ", \"margin\": " + json_number(verdict.margin) +
+           ", \"leader\": " + json_string(leader_name(verdict.leader, first_leader, second_leader)) + "}";
+}
+
+template <typename Row>
+std::string json_array(const std::vector<Row> &rows, const auto &row_json)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < rows.size(); ++i) text += (i == 0 ? "" : ", ") + row_json(rows[i]);
+    return text + "]";
+}
+
+std::string hot_row_json(const HotTable &table, const SizeVerdict &verdict)
+{
+    const SizeVerdict *medium = verdict_at(table.medium, verdict.size);
+    return "{\"size\": " + std::to_string(verdict.size) + ", \"variant\": " + json_number(verdict.first_median) +
+           ", \"rep_movsb\": " + json_number(verdict.second_median) + ", \"ratio_rep_movsb\": " +
+           json_number(verdict.ratio) + ", \"margin_rep_movsb\": " + json_number(verdict.margin) +
+           ", \"medium\": " + (medium ? json_number(medium->second_median) : "null") + ", \"ratio_medium\": " +
+           (medium ? json_number(medium->ratio) : "null") + ", \"margin_medium\": " +
+           (medium ? json_number(medium->margin) : "null") + ", \"plan\": " +
+           json_string(choice_at(table.choices, verdict.size)) + "}";
+}
+
+} // namespace
+
+std::string tables_json(const TuneTables &tables)
+{
+    const auto store_row = [](const SizeVerdict &verdict) {
+        return verdict_json(verdict, "ordinary", "nontemporal", "ordinary", "non-temporal");
+    };
+    const auto walked_row = [](const SizeVerdict &verdict) {
+        return verdict_json(verdict, "stores", "rep_movsb", "stores", "rep_movsb");
+    };
+    const auto hot_row = [&](const SizeVerdict &verdict) { return hot_row_json(tables.hot, verdict); };
+    return "{\"stores_single\": " + json_array(tables.stores.single_thread, store_row) +
+           ", \"stores_all\": " + json_array(tables.stores.all_processors, store_row) +
+           ", \"string_move_walked\": " + json_array(tables.string_move_walked, walked_row) +
+           ", \"hot\": " + json_array(tables.hot.string_move, hot_row) + "}";
 }
 
 std::string findings_as_lines(const std::vector<TuneFinding> &findings)
 {
     std::string text;
-    for (const TuneFinding &finding : findings) text += finding.key + ": " + finding.text + "\n";
+    for (const TuneFinding &finding : findings) {
+        if (!finding.text.empty()) text += finding.key + ": " + finding.text + "\n";
+    }
     return text;
 }
 

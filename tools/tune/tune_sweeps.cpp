@@ -2,6 +2,7 @@
 
 #include "copylib/copylib.h"
 #include "kernels/copy_movsb.h"
+#include "measure/threads/team_span.h"
 #include "tools/tune/size_text.h"
 
 namespace {
@@ -10,11 +11,11 @@ constexpr std::uint64_t never = ~std::uint64_t{0};
 
 // Bytes per tick of one repetition: every active member copies `copies`
 // blocks of `size`, each from its own walk.
-double time_walks(CopyTeam &team, std::vector<BlockWalk> &walks, std::uint64_t size, std::uint64_t copies,
+double time_walks(ThreadTeam &team, std::vector<BlockWalk> &walks, std::uint64_t size, std::uint64_t copies,
                   CopyFunction copy)
 {
     const auto members = static_cast<unsigned>(walks.size());
-    const std::uint64_t ticks = team.run(members, [&](unsigned member) {
+    const std::uint64_t ticks = run_spanned(team, members, [&](unsigned member) {
         BlockWalk &walk = walks[member];
         for (std::uint64_t i = 0; i < copies; ++i) {
             copy(walk.destination(), walk.source(), size);
@@ -33,72 +34,89 @@ std::vector<BlockWalk> walks_for(const TunePlan &plan, const CopyPool &pool, std
     return walks;
 }
 
-SizeSamples measure_store_kinds_at(const TunePlan &plan, CopyTeam &team, const CopyPool &pool, std::uint64_t size,
-                                   unsigned members)
+// The routine a strategy copies with, the threshold set for it.
+CopyFunction prepare(Strategy strategy, std::uint64_t size, const StrategyRoutines &routines)
 {
-    std::vector<BlockWalk> walks = walks_for(plan, pool, size, members);
-    const std::uint64_t copies = plan.copies_per_repetition(size);
-    SizeSamples samples{size, {}, {}};
-    // One untimed round over every block first: pages the system has set
-    // aside since the pool was written (in a virtual machine, the host may)
-    // come back before the timing, not during it.
-    set_nontemporal_threshold(never);
-    time_walks(team, walks, size, slots_per_member(size, plan.outermost_cache) / 2, fast_copy);
-    const int repetitions = plan.repetitions(size);
+    set_nontemporal_threshold(strategy == Strategy::nontemporal ? size / 2 : never);
+    switch (strategy) {
+    case Strategy::string_move: return copy_movsb;
+    case Strategy::medium: return routines.medium;
+    case Strategy::ordinary:
+    case Strategy::nontemporal: break;
+    }
+    return routines.variant;
+}
+
+// Every strategy in each repetition, the first of them moving on by one
+// each time, so that any drift falls on all alike.
+SizeRates time_strategies(ThreadTeam &team, std::vector<BlockWalk> &walks, std::uint64_t size,
+                          std::uint64_t copies, int repetitions, std::vector<Strategy> strategies,
+                          const StrategyRoutines &routines)
+{
+    SizeRates rates{size, strategies, std::vector<std::vector<double>>(strategies.size())};
     for (int repetition = 0; repetition < repetitions; ++repetition) {
-        // Taking turns at going first spreads any drift over both kinds.
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool nontemporal = (turn + repetition) % 2 == 1;
-            set_nontemporal_threshold(nontemporal ? size / 2 : never);
-            (nontemporal ? samples.second : samples.first)
-                .push_back(time_walks(team, walks, size, copies, fast_copy));
+        for (std::size_t turn = 0; turn < strategies.size(); ++turn) {
+            const std::size_t which = (turn + static_cast<std::size_t>(repetition)) % strategies.size();
+            const CopyFunction copy = prepare(strategies[which], size, routines);
+            rates.rates[which].push_back(time_walks(team, walks, size, copies, copy));
         }
     }
     set_nontemporal_threshold(0);
-    return samples;
+    return rates;
 }
 
-SizeSamples measure_string_move_at(const TunePlan &plan, CopyTeam &team, const CopyPool &pool, std::uint64_t size)
+SizeRates measure_walked_at(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool, std::uint64_t size,
+                            unsigned members, const std::vector<Strategy> &strategies,
+                            const StrategyRoutines &routines)
+{
+    std::vector<BlockWalk> walks = walks_for(plan, pool, size, members);
+    // One untimed round over every block first: pages the system has set
+    // aside since the pool was written (in a virtual machine, the host may)
+    // come back before the timing, not during it.
+    time_walks(team, walks, size, slots_per_member(size, plan.outermost_cache) / 2,
+               prepare(Strategy::ordinary, size, routines));
+    return time_strategies(team, walks, size, plan.copies_per_repetition(size), plan.repetitions(size), strategies,
+                           routines);
+}
+
+SizeRates measure_hot_at(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool, std::uint64_t size,
+                         const std::vector<Strategy> &strategies, const StrategyRoutines &routines)
 {
     // One pair of blocks: the walk never moves on.
     std::vector<BlockWalk> same_blocks{BlockWalk(pool.data(), slot_bytes(size), 2)};
-    const std::uint64_t copies = plan.copies_per_repetition(size);
-    SizeSamples samples{size, {}, {}};
     // Untimed first copies bring the blocks into the caches.
-    time_walks(team, same_blocks, size, 1, fast_copy);
-    time_walks(team, same_blocks, size, 1, copy_movsb);
-    for (int repetition = 0; repetition < plan.repetitions_small; ++repetition) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool string_move = (turn + repetition) % 2 == 1;
-            (string_move ? samples.second : samples.first)
-                .push_back(time_walks(team, same_blocks, size, copies, string_move ? copy_movsb : fast_copy));
-        }
-    }
-    return samples;
+    for (const Strategy strategy : strategies) time_walks(team, same_blocks, size, 1, prepare(strategy, size, routines));
+    return time_strategies(team, same_blocks, size, plan.copies_per_repetition(size), plan.repetitions_small,
+                           strategies, routines);
 }
 
 } // namespace
 
-std::vector<SizeSamples> measure_store_kinds(const TunePlan &plan, CopyTeam &team, const CopyPool &pool,
-                                             unsigned members, const TuneProgress &progress)
+std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
+                                      unsigned members, bool with_string_move, const StrategyRoutines &routines,
+                                      const TuneProgress &progress)
 {
-    std::vector<SizeSamples> sweep;
+    std::vector<Strategy> strategies{Strategy::ordinary, Strategy::nontemporal};
+    if (with_string_move) strategies.push_back(Strategy::string_move);
+    std::vector<SizeRates> sweep;
     for (std::uint64_t size : plan.threshold_sizes) {
         progress("stores, " + std::to_string(members) + (members == 1 ? " thread, " : " threads, ") +
                  size_text(size));
-        sweep.push_back(measure_store_kinds_at(plan, team, pool, size, members));
+        sweep.push_back(measure_walked_at(plan, team, pool, size, members, strategies, routines));
     }
     return sweep;
 }
 
-std::vector<SizeSamples> measure_string_move(const TunePlan &plan, CopyTeam &team, const CopyPool &pool,
-                                             const TuneProgress &progress)
+std::vector<SizeRates> measure_hot(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
+                                   const StrategyRoutines &routines, std::uint64_t medium_top,
+                                   const TuneProgress &progress)
 {
-    set_nontemporal_threshold(0);
-    std::vector<SizeSamples> sweep;
-    for (std::uint64_t size : plan.string_move_sizes) {
-        progress("string move, " + size_text(size));
-        sweep.push_back(measure_string_move_at(plan, team, pool, size));
+    std::vector<SizeRates> sweep;
+    for (std::uint64_t size : plan.hot_sizes) {
+        progress("same blocks, " + size_text(size));
+        std::vector<Strategy> strategies{Strategy::ordinary, Strategy::string_move};
+        if (routines.medium != nullptr && size <= medium_top) strategies.push_back(Strategy::medium);
+        sweep.push_back(measure_hot_at(plan, team, pool, size, strategies, routines));
     }
     return sweep;
 }

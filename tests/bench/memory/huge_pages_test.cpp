@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "bench/memory/block_memory.h"
+#include "measure/memory/block_memory.h"
 #include "bench/memory/copy_blocks.h"
-#include "bench/memory/huge_page_grant.h"
+#include "measure/memory/huge_page_grant.h"
 
 namespace {
 

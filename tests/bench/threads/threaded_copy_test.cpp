@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "bench/threads/processor_pinning.h"
-#include "bench/threads/thread_team.h"
+#include "measure/threads/processor_pinning.h"
+#include "measure/threads/thread_team.h"
 #include "bench/threads/threaded_copy.h"
 
 namespace {

@@ -97,13 +97,38 @@ TEST(CachePoolsTest, ReadsCacheSizesWithSuffixes)
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->first, 32 * KiB);
     EXPECT_EQ(plain->outermost, 2 * GiB);
+    // The shared byte-count spelling takes either case.
+    const std::optional<CacheSizes> lower = parse_cache_sizes("48k,1m,2g");
+    ASSERT_TRUE(lower);
+    EXPECT_EQ(lower->first, 48 * KiB);
+    EXPECT_EQ(lower->second, MiB);
+    EXPECT_EQ(lower->outermost, 2 * GiB);
 }
 
 TEST(CachePoolsTest, RefusesMalformedCacheSizes)
 {
     for (const char *text : {"", "48K,1M", "48K,1M,32M,64M", "48K,,32M", "0,1M,32M", "48X,1M,32M", "K,1M,32M",
-                             "-48K,1M,32M", "48K ,1M,32M", "48k,1M,32M", "48K,1M,32M,", "99999999999G,1M,32M"}) {
+                             "-48K,1M,32M", "48K ,1M,32M", "48K,1M,32M,", "99999999999G,1M,32M", "48KB,1M,32M"}) {
         EXPECT_FALSE(parse_cache_sizes(text)) << text;
+    }
+}
+
+TEST(CachePoolsTest, SaysWhichSizeItRefusesAndWhy)
+{
+    const struct {
+        const char *text;
+        const char *why;
+    } cases[] = {
+        {"48K,1X,32M", "'1X' has a suffix other than K, M or G"},
+        {"0,1M,32M", "'0' is 0, where at least one byte is needed"},
+        {"48K,,32M", "'' is empty"},
+        {"48K,1M", "2 sizes given"},
+        {"48K,1M,32M,64M", "4 sizes given"},
+    };
+    for (const auto &[text, expected] : cases) {
+        std::string why;
+        EXPECT_FALSE(parse_cache_sizes(text, &why)) << text;
+        EXPECT_EQ(why, expected) << text;
     }
 }
 

@@ -12,17 +12,11 @@
 #include <vector>
 
 #include "tests/copylib/scoped_threshold.h"
+#include "tests/copylib/variants/copy_sweeps.h"
 #include "tests/copylib/variants/variant_table.h"
 #include "tests/support/copy_arena.h"
 
 namespace {
-
-// A threshold for a sweep. 0 restores the library default.
-struct Threshold {
-    const char *name;
-    std::uint64_t bytes;
-};
-constexpr Threshold default_threshold{"default", 0};
 
 class VariantCopyTest : public EachCopyVariant {
 protected:
@@ -43,50 +37,6 @@ protected:
         return counts;
     }
 };
-
-// Destination and source offsets from a 64-byte boundary.
-struct AlignmentPair {
-    std::size_t destination;
-    std::size_t source;
-};
-
-std::vector<AlignmentPair> every_alignment_pair()
-{
-    std::vector<AlignmentPair> pairs;
-    for (std::size_t destination = 0; destination < 64; ++destination) {
-        for (std::size_t source = 0; source < 64; ++source) {
-            pairs.push_back({destination, source});
-        }
-    }
-    return pairs;
-}
-
-// Each destination offset with a congruent source and with a scattered one.
-std::vector<AlignmentPair> two_sources_per_destination_offset()
-{
-    std::vector<AlignmentPair> pairs;
-    for (std::size_t destination = 0; destination < 64; ++destination) {
-        pairs.push_back({destination, destination});
-        pairs.push_back({destination, (destination * 37 + 5) % 64});
-    }
-    return pairs;
-}
-
-// Every count at every pair under each threshold; stops at the first wrong copy.
-void sweep(CopyArena &arena, CopyFunction copy, std::initializer_list<Threshold> thresholds,
-           const std::vector<AlignmentPair> &pairs, const std::vector<std::size_t> &counts)
-{
-    for (const Threshold &threshold : thresholds) {
-        SCOPED_TRACE(testing::Message() << "threshold " << threshold.name);
-        const ScopedThreshold in_force(threshold.bytes);
-        for (const std::size_t count : counts) {
-            for (const AlignmentPair &pair : pairs) {
-                ASSERT_TRUE(arena.copy_and_check(copy, CopyArena::margin + pair.destination,
-                                                 CopyArena::margin + pair.source, count));
-            }
-        }
-    }
-}
 
 TEST_P(VariantCopyTest, EveryAlignmentPairAndCountUpTo600)
 {

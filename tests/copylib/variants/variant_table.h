@@ -1,4 +1,4 @@
-// The copy variants under test, one row each, with the processor features a
+// The copy variants (and the routines a tuning plan adds) under test, one row each, with the processor features a
 // row needs (checked at run time: CPUID, and XGETBV for the register state)
 // and the largest count it accepts; and the fixture that runs a test once per
 // row. Shared by the variant tests.
@@ -52,6 +52,10 @@ inline constexpr std::array copy_variants = {
     CopyVariant{"copy_avx", copy_avx, variant_support::avx, variant_support::any_count},
     CopyVariant{"copy_avx512f", copy_avx512f, variant_support::avx512f, variant_support::any_count},
     CopyVariant{"copy_avx512bw", copy_avx512bw, variant_support::avx512bw, variant_support::any_count},
+    // The routes of a tuning plan, exact at every count like the variants.
+    CopyVariant{"copy_string_move", copy_string_move, variant_support::baseline, variant_support::any_count},
+    CopyVariant{"copy_medium_avx", copy_medium_avx, variant_support::avx, variant_support::any_count},
+    CopyVariant{"copy_medium_avx512", copy_medium_avx512, variant_support::avx512f, variant_support::any_count},
 };
 
 // Skips the rows this processor cannot run.

@@ -1,4 +1,4 @@
-#include "bench/threads/processor_pinning.h"
+#include "measure/threads/processor_pinning.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-// Whether the kernel really backs the suite's blocks with transparent huge
+// Whether the kernel really backs a tool's blocks with transparent huge
 // pages: read back from what it reports, never assumed from the advice.
 #pragma once
 
@@ -31,7 +31,7 @@ struct HugePageGrant {
     bool granted() const { return huge_bytes != 0; }
 };
 
-// Allocates a block the way the suite does with huge pages on, writes it,
+// Allocates a block on huge pages, as a tool asking for them does, writes it,
 // reads back how much of it the kernel put in huge pages, and frees it.
 HugePageGrant probe_huge_pages();
 

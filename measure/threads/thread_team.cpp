@@ -1,6 +1,6 @@
-#include "bench/threads/thread_team.h"
+#include "measure/threads/thread_team.h"
 
-#include "bench/threads/processor_pinning.h"
+#include "measure/threads/processor_pinning.h"
 
 ThreadTeam::ThreadTeam(std::vector<int> processors)
     : processors_(std::move(processors)), pin_failures_(processors_.size()),

@@ -1,4 +1,4 @@
-#include "bench/memory/block_memory.h"
+#include "measure/memory/block_memory.h"
 
 #include <sys/mman.h>
 
@@ -46,8 +46,13 @@ bool huge_pages_wanted()
 }
 
 BlockMemory::BlockMemory(std::uint64_t bytes)
+    : BlockMemory(bytes, huge_pages_wanted() ? PageKind::huge : PageKind::ordinary)
 {
-    if (!huge_pages_wanted()) {
+}
+
+BlockMemory::BlockMemory(std::uint64_t bytes, PageKind pages)
+{
+    if (pages == PageKind::ordinary) {
         mapped_ = 0;
         data_ = static_cast<unsigned char *>(::operator new(bytes, std::align_val_t{page_size}));
         return;

@@ -1,10 +1,10 @@
-#include "bench/memory/huge_page_grant.h"
+#include "measure/memory/huge_page_grant.h"
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "bench/memory/block_memory.h"
+#include "measure/memory/block_memory.h"
 
 namespace {
 
@@ -110,17 +110,14 @@ std::uint64_t process_huge_page_bytes()
 
 HugePageGrant probe_huge_pages()
 {
-    const bool was_on = huge_pages_wanted();
-    set_huge_pages(true);
     HugePageGrant grant;
     {
-        const BlockMemory probe(probe_size);
+        const BlockMemory probe(probe_size, PageKind::huge);
         std::memset(probe.data(), 1, probe_size);
         grant.probe_bytes = probe_size;
         grant.huge_bytes = huge_page_bytes_at(probe.data());
         if (!grant.granted()) grant.refusal = refusal_reason(grant, probe.advice_error());
     }
-    set_huge_pages(was_on);
     return grant;
 }
 

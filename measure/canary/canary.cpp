@@ -1,0 +1,93 @@
+#include "measure/canary/canary.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "driver/read_timestamp.h"
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+
+// A timing lasts about a millisecond or more, as long as a measurement's
+// repetition: long enough for the scheduler giving the processor to another
+// process to show, as it shows in what the tools measure. A sample is the
+// median of three, so that one interruption alone does not make it.
+//
+// Cache: one 16 KiB block copied to another, 8192 times a timing.
+constexpr std::uint64_t cache_block = 16 * KiB;
+constexpr std::uint64_t cache_copies = 8192;
+
+// Memory: 4 MiB blocks taken in turn from a 256 MiB region, so that no copy
+// finds its blocks in the caches of a server processor; 4 copies a timing.
+constexpr std::uint64_t memory_block = 4 * MiB;
+constexpr std::uint64_t memory_region = 256 * MiB;
+constexpr std::uint64_t memory_blocks = memory_region / memory_block;
+constexpr std::uint64_t memory_copies = 4;
+
+constexpr int timings_per_sample = 3;
+
+double rate(std::uint64_t bytes, std::uint64_t ticks)
+{
+    return ticks == 0 ? 0 : static_cast<double>(bytes) / static_cast<double>(ticks);
+}
+
+template <typename Timing>
+double median_rate(Timing timing)
+{
+    std::array<double, timings_per_sample> rates;
+    for (double &r : rates) r = timing();
+    std::nth_element(rates.begin(), rates.begin() + timings_per_sample / 2, rates.end());
+    return rates[timings_per_sample / 2];
+}
+
+} // namespace
+
+Canary::Canary(CopyFunction copy)
+    : copy_(copy), cache_blocks_(2 * cache_block, PageKind::ordinary), memory_region_(memory_region, PageKind::huge)
+{
+    // Every page written before any timing: first-touch faults are not speed.
+    std::memset(cache_blocks_.data(), 0x3c, 2 * cache_block);
+    std::memset(memory_region_.data(), 0x3c, memory_region);
+}
+
+const char *Canary::description()
+{
+    return "the bound copy variant: a 16 KiB block copied again and again (cache), and 4 MiB blocks walking "
+           "256 MiB (memory)";
+}
+
+double Canary::cache_rate()
+{
+    unsigned char *destination = cache_blocks_.data();
+    const unsigned char *source = destination + cache_block;
+    return median_rate([&] {
+        const std::uint64_t start = read_timestamp();
+        for (std::uint64_t i = 0; i < cache_copies; ++i) copy_(destination, source, cache_block);
+        return rate(cache_copies * cache_block, read_timestamp() - start);
+    });
+}
+
+double Canary::memory_rate()
+{
+    return median_rate([&] {
+        const std::uint64_t start = read_timestamp();
+        for (std::uint64_t i = 0; i < memory_copies; ++i) {
+            // Source and destination: the next two blocks of the walk.
+            unsigned char *destination = memory_region_.data() + next_block_ * memory_block;
+            const unsigned char *source = memory_region_.data() + (next_block_ + 1) % memory_blocks * memory_block;
+            copy_(destination, source, memory_block);
+            next_block_ = (next_block_ + 2) % memory_blocks;
+        }
+        return rate(memory_copies * memory_block, read_timestamp() - start);
+    });
+}
+
+CanarySample Canary::sample()
+{
+    const CanarySample reading{cache_rate(), memory_rate()};
+    log_.add(reading);
+    return reading;
+}

@@ -1,0 +1,166 @@
+// What copylib_tune recommends from hand-made tables: the ranges each
+// strategy gets, the one line that applies them, and the canary declining a
+// sweep during which the machine's speed moved.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/tune/tune_recommendation.h"
+
+namespace {
+
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+
+// Five repetitions spread by +-1% around a median.
+std::vector<double> around(double median)
+{
+    return {median * 0.99, median * 0.995, median, median * 1.005, median * 1.01};
+}
+
+using Medians = std::map<Strategy, double>;
+
+SizeRates rates_at(std::uint64_t size, const Medians &medians)
+{
+    SizeRates rates{size, {}, {}};
+    for (const auto &[strategy, median] : medians) {
+        rates.strategies.push_back(strategy);
+        rates.rates.push_back(around(median));
+    }
+    return rates;
+}
+
+TunePlan small_plan()
+{
+    TunePlan plan{};
+    plan.threshold_sizes = {256 * KiB, 512 * KiB, MiB, 2 * MiB, 4 * MiB};
+    plan.hot_sizes = {256, 1 * KiB, 4 * KiB, 32 * KiB, 128 * KiB};
+    return plan;
+}
+
+// The variant leads everywhere but: the medium path at 256 and 1K, REP MOVSB
+// at 32K and 128K (hot) and from 2M on (walked); non-temporal stores from 1M.
+TuneMeasurements measured_run()
+{
+    TuneMeasurements measured;
+    const std::map<std::uint64_t, Medians> hot = {
+        {256, {{Strategy::ordinary, 20}, {Strategy::string_move, 10}, {Strategy::medium, 24}}},
+        {1 * KiB, {{Strategy::ordinary, 46}, {Strategy::string_move, 32}, {Strategy::medium, 56}}},
+        {4 * KiB, {{Strategy::ordinary, 72}, {Strategy::string_move, 45}, {Strategy::medium, 70}}},
+        {32 * KiB, {{Strategy::ordinary, 38}, {Strategy::string_move, 48}}},
+        {128 * KiB, {{Strategy::ordinary, 31}, {Strategy::string_move, 45}}},
+    };
+    for (const auto &[size, medians] : hot) measured.hot.push_back(rates_at(size, medians));
+    const std::map<std::uint64_t, Medians> walked = {
+        {256 * KiB, {{Strategy::ordinary, 30}, {Strategy::nontemporal, 10}, {Strategy::string_move, 25}}},
+        {512 * KiB, {{Strategy::ordinary, 25}, {Strategy::nontemporal, 12}, {Strategy::string_move, 24}}},
+        {MiB, {{Strategy::ordinary, 10}, {Strategy::nontemporal, 12}, {Strategy::string_move, 11}}},
+        {2 * MiB, {{Strategy::ordinary, 8}, {Strategy::nontemporal, 10}, {Strategy::string_move, 13}}},
+        {4 * MiB, {{Strategy::ordinary, 7}, {Strategy::nontemporal, 9}, {Strategy::string_move, 12}}},
+    };
+    for (const auto &[size, medians] : walked) measured.walked_single.push_back(rates_at(size, medians));
+    measured.walked_all = measured.walked_single;
+    measured.walked_single_canary = {"the store-kind sweep on 1 thread", true, {0.002, 0.003, 6}};
+    measured.walked_all_canary = {"the store-kind sweep on 2 threads", true, {0.002, 0.003, 6}};
+    measured.hot_canary = {"the same-blocks sweep", false, {0.002, 0.003, 6}};
+    return measured;
+}
+
+TuneRecommendation recommendation_for(const TuneMeasurements &measured)
+{
+    return recommend(small_plan(), measured, judge_measurements(measured));
+}
+
+TEST(TuneRecommendation, ASteadyRunGivesEachStrategyTheSizesWhereItLeads)
+{
+    const TuneRecommendation recommendation = recommendation_for(measured_run());
+    ASSERT_TRUE(recommendation.threshold.threshold);
+    EXPECT_EQ(*recommendation.threshold.threshold, 512 * KiB);
+    // From the first size where it leads to the next size measured; the hot
+    // run up to the walked sizes joins the walked one, which runs off the top.
+    EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
+    EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{32 * KiB, 256 * KiB}, {2 * MiB, 0}}));
+    EXPECT_EQ(apply_line(recommendation),
+              "export COPYLIB_NONTEMPORAL_THRESHOLD=512K COPYLIB_STRING_MOVE=32K-256K,2M- COPYLIB_MEDIUM_COPY=256-4K");
+    EXPECT_EQ(recommendation.walked_objection, "");
+    EXPECT_EQ(recommendation.hot_objection, "");
+}
+
+TEST(TuneRecommendation, TheFasterOfTwoLeadersWinsASize)
+{
+    TuneMeasurements measured = measured_run();
+    // At 4K both lead the variant; REP MOVSB is the faster.
+    measured.hot[2] = rates_at(4 * KiB, {{Strategy::ordinary, 40}, {Strategy::string_move, 60}, {Strategy::medium, 50}});
+    const TuneRecommendation recommendation = recommendation_for(measured);
+    EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
+    EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{4 * KiB, 256 * KiB}, {2 * MiB, 0}}));
+}
+
+TEST(TuneRecommendation, SizesCutShortByMemoryBoundTheLastRange)
+{
+    TunePlan plan = small_plan();
+    plan.capped_by_memory = true;
+    const TuneMeasurements measured = measured_run();
+    const TuneRecommendation recommendation = recommend(plan, measured, judge_measurements(measured));
+    EXPECT_EQ(recommendation.string_move.back(), (CopyRange{2 * MiB, 8 * MiB}));
+}
+
+TEST(TuneRecommendation, NothingToRecommendGivesNoLine)
+{
+    TuneMeasurements measured = measured_run();
+    for (SizeRates &size : measured.hot) size = rates_at(size.size, {{Strategy::ordinary, 50}, {Strategy::string_move, 20}});
+    for (SizeRates &size : measured.walked_single)
+        size = rates_at(size.size, {{Strategy::ordinary, 20}, {Strategy::nontemporal, 10}, {Strategy::string_move, 10}});
+    measured.walked_all = measured.walked_single;
+    const TuneRecommendation recommendation = recommendation_for(measured);
+    EXPECT_FALSE(recommendation.threshold.threshold);
+    EXPECT_TRUE(recommendation.string_move.empty());
+    EXPECT_TRUE(recommendation.medium.empty());
+    EXPECT_EQ(apply_line(recommendation), "");
+}
+
+TEST(TuneRecommendation, ACacheCanaryHalvingDuringTheHotSweepDeclinesItsRangesOnly)
+{
+    TuneMeasurements measured = measured_run();
+    measured.hot_canary.spread.cache = 1.0; // halved midway: the slowest reading took twice as long
+    const TuneRecommendation recommendation = recommendation_for(measured);
+    EXPECT_EQ(recommendation.hot_objection,
+              "the machine's speed moved by 100% during the same-blocks sweep; run again on a quieter machine");
+    EXPECT_TRUE(recommendation.medium.empty());
+    EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{2 * MiB, 0}}));
+    EXPECT_TRUE(recommendation.threshold.threshold);
+    EXPECT_NE(recommendation_note(recommendation).find("during the same-blocks sweep"), std::string::npos);
+}
+
+TEST(TuneRecommendation, TheMemoryCanaryAloneDeclinesOnlyTheWalkedSweeps)
+{
+    TuneMeasurements measured = measured_run();
+    for (SweepCanary *sweep : {&measured.walked_single_canary, &measured.walked_all_canary, &measured.hot_canary})
+        sweep->spread.memory = 0.5;
+    const TuneRecommendation recommendation = recommendation_for(measured);
+    EXPECT_FALSE(recommendation.threshold.threshold);
+    EXPECT_EQ(recommendation.threshold.unclear_because, recommendation.walked_objection);
+    EXPECT_EQ(recommendation.hot_objection, "") << "the hot sweep stays in the caches";
+    EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
+    EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{32 * KiB, 256 * KiB}}));
+    EXPECT_EQ(apply_line(recommendation), "export COPYLIB_STRING_MOVE=32K-256K COPYLIB_MEDIUM_COPY=256-4K");
+}
+
+TEST(PlanRanges, SpellsRangesInTheLibrarysSyntax)
+{
+    EXPECT_EQ(ranges_text({}), "none");
+    EXPECT_EQ(ranges_text({{32 * KiB, MiB}, {16 * MiB, 0}}), "32K-1M,16M-");
+    EXPECT_EQ(ranges_text({{192, 1536}}), "192-1536");
+}
+
+TEST(PlanRanges, JoinsOnlyRangesThatTouch)
+{
+    EXPECT_EQ(joined_ranges({{1, 4}}, {{4, 8}, {16, 0}}), (std::vector<CopyRange>{{1, 8}, {16, 0}}));
+    EXPECT_EQ(joined_ranges({{1, 4}}, {{5, 8}}), (std::vector<CopyRange>{{1, 4}, {5, 8}}));
+    EXPECT_EQ(joined_ranges({}, {{5, 8}}), (std::vector<CopyRange>{{5, 8}}));
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// From per-size verdicts to the ranges of counts a tuning plan gives each
+// strategy: decided from measurements alone, so that every rule can be tried
+// on tables made up by hand.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/tune/crossover.h"
+#include "tools/tune/strategies.h"
+
+// Counts from <= count < to; to == 0: no upper bound.
+struct CopyRange {
+    std::uint64_t from;
+    std::uint64_t to;
+
+    bool operator==(const CopyRange &) const = default;
+};
+
+// What the plan applies around a measured size.
+struct SizeChoice {
+    std::uint64_t size;
+    Strategy strategy;
+
+    bool operator==(const SizeChoice &) const = default;
+};
+
+// A strategy's verdicts against the base strategy, size by size.
+struct CandidateVerdicts {
+    Strategy strategy;
+    std::vector<SizeVerdict> verdicts;
+};
+
+// Per size: of the candidates that lead the base there (by more than the
+// margin), the one with the highest median; the base where none leads.
+std::vector<SizeChoice> choose_strategies(const std::vector<std::uint64_t> &sizes, Strategy base,
+                                          const std::vector<CandidateVerdicts> &candidates);
+
+// Each run of consecutive sizes given to `strategy` becomes the range from
+// its first size up to the next size measured (which chose otherwise); a run
+// that reaches the last size ends at `top` (0: no upper bound).
+std::vector<CopyRange> ranges_of(const std::vector<SizeChoice> &choices, Strategy strategy, std::uint64_t top);
+
+// Both lists, in order, ranges that touch joined into one.
+std::vector<CopyRange> joined_ranges(std::vector<CopyRange> lower, const std::vector<CopyRange> &upper);
+
+// "32K-1M,16M-": the library's range syntax, in its byte-count spelling;
+// "none" for no range.
+std::string ranges_text(const std::vector<CopyRange> &ranges);
