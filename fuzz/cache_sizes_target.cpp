@@ -1,6 +1,6 @@
 // copy_suite's --cache_sizes against its documented form: exactly three
-// comma-separated byte counts, each decimal digits with at most one K, M or
-// G, none zero and none beyond 2^64 - 1 bytes.
+// comma-separated byte counts in the shared spelling, none zero; a refusal
+// says why.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,18 +14,6 @@
 
 namespace {
 
-std::optional<std::uint64_t> expected_byte_count(std::string_view text)
-{
-    unsigned shift = 0;
-    if (!text.empty() && suffix_shift(text.back(), false) != 0) {
-        shift = suffix_shift(text.back(), false);
-        text.remove_suffix(1);
-    }
-    const std::optional<unsigned __int128> value = decimal_digits_value(text);
-    if (!value || *value == 0 || (*value << shift) > largest_byte_count) return std::nullopt;
-    return static_cast<std::uint64_t>(*value << shift);
-}
-
 std::optional<CacheSizes> expected_cache_sizes(std::string_view text)
 {
     std::vector<std::uint64_t> sizes;
@@ -33,9 +21,9 @@ std::optional<CacheSizes> expected_cache_sizes(std::string_view text)
     while (true) {
         const std::size_t comma = text.find(',', start);
         const std::string_view field = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
-        const std::optional<std::uint64_t> size = expected_byte_count(field);
-        if (!size) return std::nullopt;
-        sizes.push_back(*size);
+        const ByteCount size = expected_byte_count(field, ZeroBytes::refused);
+        if (size.verdict != ByteCountVerdict::accepted) return std::nullopt;
+        sizes.push_back(size.bytes);
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -48,9 +36,11 @@ std::optional<CacheSizes> expected_cache_sizes(std::string_view text)
 int fuzz_cache_sizes(const std::uint8_t *data, std::size_t size)
 {
     const std::string text = FuzzInput(data, size).text_piece();
-    const std::optional<CacheSizes> read = parse_cache_sizes(text);
+    std::string why;
+    const std::optional<CacheSizes> read = parse_cache_sizes(text, &why);
     const std::optional<CacheSizes> expected = expected_cache_sizes(text);
     FUZZ_CHECK(read.has_value() == expected.has_value(), quoted(text), " was ", read ? "accepted" : "refused");
+    FUZZ_CHECK(read.has_value() == why.empty(), quoted(text), ": the reason given was ", quoted(why));
     if (read) {
         FUZZ_CHECK(read->first == expected->first && read->second == expected->second &&
                        read->outermost == expected->outermost,

@@ -1,14 +1,20 @@
 // Every copy routine this processor runs against a byte loop, on blocks next
 // to guard pages. The input chooses the routine, the non-temporal threshold,
-// the count (biased toward the edges where the routines change their moves)
-// and both blocks' alignment and placement.
+// for copy_tuned the variant and the tuning plan it applies, the count
+// (biased toward the edges where the routines change their moves: powers of
+// two, the threshold, the plan's range bounds) and both blocks' alignment and
+// placement.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "copylib/copylib.h"
 #include "copylib/variant_names.h"
+#include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/count_ranges_text.h"
+#include "copylib/tuning/tuning_plan.h"
 #include "copylib/variants/variants.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_targets.h"
@@ -26,14 +32,26 @@ struct CopyRoutine {
     std::size_t largest_count;
 };
 
-// fast_copy as bound for this processor, each variant the processor runs,
-// and copy_short within its 0 to 63 bytes.
+std::vector<CopyRoutine> routines_of(std::span<const CopyVariantEntry> entries)
+{
+    std::vector<CopyRoutine> routines;
+    const std::int32_t level = instruction_set_level();
+    for (const CopyVariantEntry &entry : entries) {
+        if (level >= entry.minimum_level) routines.push_back({entry.name, entry.routine, largest_count});
+    }
+    return routines;
+}
+
+// fast_copy as bound for this processor, copy_tuned with a plan from the
+// input, each variant and tuning route the processor runs, and copy_short
+// within its 0 to 63 bytes.
 std::vector<CopyRoutine> routines_this_processor_runs()
 {
-    std::vector<CopyRoutine> routines{{"fast_copy", fast_copy, largest_count}};
-    const std::int32_t level = instruction_set_level();
-    for (const CopyVariantEntry &entry : copy_variant_entries()) {
-        if (level >= entry.minimum_level) routines.push_back({entry.name, entry.routine, largest_count});
+    std::vector<CopyRoutine> routines{{"fast_copy", fast_copy, largest_count},
+                                      {"copy_tuned", copy_tuned, largest_count}};
+    for (const auto &entries : {copy_variant_entries(), tuning_route_entries()}) {
+        const std::vector<CopyRoutine> runnable = routines_of(entries);
+        routines.insert(routines.end(), runnable.begin(), runnable.end());
     }
     routines.push_back({"copy_short", copy_short, 63});
     return routines;
@@ -73,12 +91,39 @@ std::uint64_t raw_count(FuzzInput &input)
     return raw <= largest_count ? raw : raw % (largest_count + 1);
 }
 
-std::uint64_t choose_count(FuzzInput &input, std::uint64_t threshold)
+// Up to two ranges for each route, from counts in the input, ascending; the
+// last may be left open.
+TuningPlan choose_plan(FuzzInput &input, std::vector<std::uint64_t> &bounds)
+{
+    TuningPlan plan{};
+    for (CountRanges *ranges : {&plan.medium_copy, &plan.string_move}) {
+        std::vector<std::uint64_t> ends(2 * input.byte_below(3));
+        for (std::uint64_t &end : ends) end = raw_count(input);
+        std::sort(ends.begin(), ends.end());
+        for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+            if (ends[i] < ends[i + 1]) ranges->ranges[ranges->size++] = {ends[i], ends[i + 1]};
+        }
+        if (ranges->size != 0 && input.flag()) ranges->ranges[ranges->size - 1].to = unbounded_count;
+        for (std::size_t i = 0; i < ranges->size; ++i) {
+            bounds.insert(bounds.end(), {ranges->ranges[i].from, ranges->ranges[i].to});
+        }
+    }
+    return plan;
+}
+
+// Where the routines change their moves: the threshold, the plan's bounds.
+std::uint64_t choose_edge(FuzzInput &input, std::uint64_t threshold, const std::vector<std::uint64_t> &bounds)
+{
+    const std::size_t choice = input.byte_below(static_cast<std::uint8_t>(bounds.size() + 1));
+    return choice == bounds.size() ? threshold : bounds[choice];
+}
+
+std::uint64_t choose_count(FuzzInput &input, std::uint64_t threshold, const std::vector<std::uint64_t> &bounds)
 {
     switch (input.byte_below(5)) {
     case 0: return input.byte_below(131); // the short paths and the first blocks
     case 1: return near(std::uint64_t{1} << input.byte_below(largest_power + 1), input);
-    case 2: return near(threshold, input);
+    case 2: return near(choose_edge(input, threshold, bounds), input);
     case 3: return near_whole_blocks(input);
     default: return raw_count(input);
     }
@@ -99,10 +144,20 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
     FuzzInput input(data, size);
     const CopyRoutine &routine = routines[input.below(routines.size())];
     const std::uint64_t threshold = set_nontemporal_threshold(choose_threshold(input));
-    const std::uint64_t count = std::min<std::uint64_t>(choose_count(input, threshold), routine.largest_count);
+    std::string name = std::string(routine.name) + " (non-temporal threshold " + std::to_string(threshold);
+    std::vector<std::uint64_t> bounds;
+    if (routine.copy == copy_tuned) {
+        static const std::vector<CopyRoutine> variants = routines_of(copy_variant_entries());
+        const CopyRoutine &variant = variants[input.below(variants.size())];
+        const TuningPlan plan = choose_plan(input, bounds);
+        bind_copy_tuned(variant.copy, plan);
+        name += std::string(", over ") + variant.name + ", medium copy " + count_ranges_text(plan.medium_copy) +
+                ", string move " + count_ranges_text(plan.string_move);
+    }
+    name += ")";
+    const std::uint64_t count = std::min<std::uint64_t>(choose_count(input, threshold, bounds), routine.largest_count);
     const BlockPlacement destination = choose_placement(input);
     const BlockPlacement source = choose_placement(input);
-    const std::string name = std::string(routine.name) + " (non-temporal threshold " + std::to_string(threshold) + ")";
     blocks.copy_and_check(routine.copy, name.c_str(), count, destination, source);
     return 0;
 }

@@ -17,6 +17,7 @@ int fuzz_distribution(const std::uint8_t *data, std::size_t size);
 int fuzz_program_arguments(const std::uint8_t *data, std::size_t size);
 int fuzz_record_path(const std::uint8_t *data, std::size_t size);
 int fuzz_blocks_overlap(const std::uint8_t *data, std::size_t size);
+int fuzz_count_ranges(const std::uint8_t *data, std::size_t size);
 
 struct FuzzTarget {
     const char *name; // also the folder of its seeds and regression inputs
@@ -31,4 +32,5 @@ inline constexpr FuzzTarget fuzz_targets[] = {
     {"program_arguments", fuzz_program_arguments},
     {"record_path", fuzz_record_path},
     {"blocks_overlap", fuzz_blocks_overlap},
+    {"count_ranges", fuzz_count_ranges},
 };
