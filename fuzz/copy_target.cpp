@@ -25,6 +25,7 @@ namespace {
 // Past the largest power of two tried, with room for the counts around it.
 constexpr std::size_t largest_count = 320 * 1024;
 constexpr unsigned largest_power = 18;
+constexpr std::size_t every_source_alignment_up_to = 4096;
 
 struct CopyRoutine {
     const char *name;
@@ -159,5 +160,14 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
     const BlockPlacement destination = choose_placement(input);
     const BlockPlacement source = choose_placement(input);
     blocks.copy_and_check(routine.copy, name.c_str(), count, destination, source);
+    // Up to a few KiB a copy costs less than the check of the whole regions:
+    // then every other source alignment is tried too, each checked with a
+    // margin wider than any move.
+    if (count <= every_source_alignment_up_to) {
+        for (std::size_t alignment = 1; alignment < 64; ++alignment) {
+            const BlockPlacement moved{(source.offset + alignment) % 64, source.at_end};
+            blocks.copy_and_check(routine.copy, name.c_str(), count, destination, moved, 256);
+        }
+    }
     return 0;
 }

@@ -61,7 +61,7 @@ void GuardedCopyBlocks::restore(std::size_t destination_start, std::size_t count
 }
 
 void GuardedCopyBlocks::copy_and_check(CopyFunction copy, const char *routine_name, std::size_t count,
-                                       BlockPlacement destination, BlockPlacement source)
+                                       BlockPlacement destination, BlockPlacement source, std::size_t margin)
 {
     const std::size_t to = block_start(destination_, count, destination);
     const std::size_t from = block_start(source_, count, source);
@@ -71,18 +71,30 @@ void GuardedCopyBlocks::copy_and_check(CopyFunction copy, const char *routine_na
 
     const void *const result = copy(destination_block, source_block, count);
 
-    const std::size_t wrong_destination = first_difference(destination_.begin(), expected_.data(), expected_.size());
-    const std::size_t wrong_source = first_difference(source_.begin(), source_pattern_.data(), source_pattern_.size());
-    const bool copied = wrong_destination == expected_.size();
+    // The checked spans: the blocks and `margin` bytes either side, within the regions.
+    const auto span_start = [&](std::size_t start) { return start - std::min(start, margin); };
+    const auto span_end = [&](std::size_t start, std::size_t size) {
+        return size - start - count <= margin ? size : start + count + margin;
+    };
+    const std::size_t checked_to = span_start(to);
+    const std::size_t checked_to_end = span_end(to, expected_.size());
+    const std::size_t checked_from = span_start(from);
+    const std::size_t checked_from_end = span_end(from, source_pattern_.size());
+    const std::size_t wrong_destination =
+        checked_to + first_difference(destination_.begin() + checked_to, expected_.data() + checked_to,
+                                      checked_to_end - checked_to);
+    const std::size_t wrong_source =
+        checked_from + first_difference(source_.begin() + checked_from, source_pattern_.data() + checked_from,
+                                        checked_from_end - checked_from);
+    const bool copied = wrong_destination == checked_to_end;
+    const bool source_kept = wrong_source == checked_from_end;
     const unsigned wrong_value = copied ? 0u : destination_.begin()[wrong_destination];
     const unsigned expected_value = copied ? 0u : expected_[wrong_destination];
     // The next copy starts from the patterns again: after a correct copy only
     // the block differs from them.
     restore(to, count);
     if (!copied) std::memcpy(destination_.begin(), destination_pattern_.data(), destination_pattern_.size());
-    if (wrong_source != source_pattern_.size()) {
-        std::memcpy(source_.begin(), source_pattern_.data(), source_pattern_.size());
-    }
+    if (!source_kept) std::memcpy(source_.begin(), source_pattern_.data(), source_pattern_.size());
 
     FUZZ_CHECK(result == destination_block, routine_name, " count ", count, " destination offset ", to,
                " source offset ", from, ": returned ", result, " instead of the destination ",
@@ -91,6 +103,6 @@ void GuardedCopyBlocks::copy_and_check(CopyFunction copy, const char *routine_na
                ": destination region byte ", wrong_destination, " (block byte ",
                static_cast<long long>(wrong_destination) - static_cast<long long>(to), ") is ", wrong_value,
                ", a byte loop leaves ", expected_value);
-    FUZZ_CHECK(wrong_source == source_pattern_.size(), routine_name, " count ", count, " destination offset ", to,
+    FUZZ_CHECK(source_kept, routine_name, " count ", count, " destination offset ", to,
                " source offset ", from, ": source region byte ", wrong_source, " changed");
 }

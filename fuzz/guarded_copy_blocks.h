@@ -25,14 +25,17 @@ public:
 
     std::size_t largest_count() const { return largest_count_; }
 
+    static constexpr std::size_t whole_regions = ~std::size_t{0};
+
     // Copies count bytes with `copy` and checks that it returned the
     // destination, that the destination region now reads as a byte loop
     // would have left it (every block byte the source's, every other byte
-    // untouched), and that the source region is unchanged. A read or write
+    // untouched), and that the source region is unchanged: all of both
+    // regions, or the blocks and `margin` bytes around them. A read or write
     // past either region faults on its guard page. Throws FuzzFinding on a
     // difference; restores the regions for the next copy either way.
     void copy_and_check(CopyFunction copy, const char *routine_name, std::size_t count, BlockPlacement destination,
-                        BlockPlacement source);
+                        BlockPlacement source, std::size_t margin = whole_regions);
 
 private:
     std::size_t block_start(const GuardedRegion &region, std::size_t count, BlockPlacement placement) const;
