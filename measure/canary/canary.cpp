@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "driver/read_timestamp.h"
 
@@ -34,9 +35,13 @@ double rate(std::uint64_t bytes, std::uint64_t ticks)
     return ticks == 0 ? 0 : static_cast<double>(bytes) / static_cast<double>(ticks);
 }
 
+// One untimed round first: a core that idled or a page the system took back
+// since the last sample would otherwise make the first timing slow for
+// reasons that say nothing of the machine's speed.
 template <typename Timing>
 double median_rate(Timing timing)
 {
+    timing();
     std::array<double, timings_per_sample> rates;
     for (double &r : rates) r = timing();
     std::nth_element(rates.begin(), rates.begin() + timings_per_sample / 2, rates.end());
@@ -51,6 +56,11 @@ Canary::Canary(CopyFunction copy)
     // Every page written before any timing: first-touch faults are not speed.
     std::memset(cache_blocks_.data(), 0x3c, 2 * cache_block);
     std::memset(memory_region_.data(), 0x3c, memory_region);
+    // Kept in memory where the system allows it: a page it moved out between
+    // two samples would come back during a timing. Refused (a limit on
+    // locked memory), the canary still works, only noisier.
+    mlock(cache_blocks_.data(), 2 * cache_block);
+    mlock(memory_region_.data(), memory_region);
 }
 
 const char *Canary::description()
