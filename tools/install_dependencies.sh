@@ -6,6 +6,7 @@
 #   windows  the MinGW-w64 cross-compiler and Wine
 #   plot     gnuplot, for the sweep chart
 #   packaging pkg-config and dpkg-dev, for the install and Debian package tests
+#   timing   hyperfine, for timing whole programs with and without the preload library
 set -euo pipefail
 
 declare -A groups=(
@@ -14,6 +15,7 @@ declare -A groups=(
     [windows]="g++-mingw-w64-x86-64 wine64"
     [plot]="gnuplot-nox"
     [packaging]="pkg-config dpkg-dev"
+    [timing]="hyperfine"
 )
 
 wanted=${groups[build]}
