@@ -271,7 +271,12 @@ int main(int argc, char **argv)
         if (!apply.empty()) std::printf("%s\n", apply.c_str());
         return 0;
     }
-    const std::vector<TuneFinding> findings = findings_of(plan, verdicts, recommendation, measured.canary, context);
+    std::vector<TuneFinding> findings = findings_of(plan, verdicts, recommendation, measured.canary, context);
+    // For charts: the tables, in the JSON form only.
+    findings.push_back({"tables", "",
+                        tables_json({{verdicts.stores_single, verdicts.stores_all, team.size()},
+                                     verdicts.string_move_walked,
+                                     {verdicts.string_move_hot, verdicts.medium_hot, recommendation.hot_choices}})});
     if (options->json) {
         std::fputs(findings_as_json(findings).c_str(), stdout);
     } else {

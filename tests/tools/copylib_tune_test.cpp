@@ -35,6 +35,9 @@ const std::vector<std::string> keys{
     "apply",
 };
 
+// The JSON form's last member, on one line: the tables, for charts.
+const std::string tables_key = "tables";
+
 // A few sizes only: the run stays within seconds.
 const std::vector<std::string> quick_run{COPYLIB_TUNE_PATH, "--quick", "--max-size=512K"};
 
@@ -66,7 +69,15 @@ TEST(CopylibTune, JsonHasEveryKeyInOrder)
     EXPECT_EQ(lines.back(), "}");
     std::vector<std::string> order;
     const std::map<std::string, std::string> members = json_members(result.standard_output, order);
-    EXPECT_EQ(order, keys);
+    std::vector<std::string> expected = keys;
+    expected.push_back(tables_key);
+    EXPECT_EQ(order, expected);
+    // Every sweep's table, the sizes of the walked ones as asked.
+    const std::string &tables = members.at(tables_key);
+    for (const char *table : {"\"stores_single\": [{\"size\": 262144, \"ordinary\": ", "\"stores_all\": [{",
+                              "\"string_move_walked\": [{\"size\": 262144, \"stores\": ",
+                              "\"hot\": [{\"size\": 128, \"variant\": "})
+        EXPECT_NE(tables.find(table), std::string::npos) << table << " in " << tables;
     EXPECT_EQ(members.at("sizes"), "\"262144..524288\"");
     EXPECT_EQ(members.at("size_cap"), "\"requested: sizes stop at 512K\"");
     EXPECT_NE(members.at("default_nontemporal_threshold"), "null");

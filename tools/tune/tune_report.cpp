@@ -144,10 +144,69 @@ std::string hot_table(const HotTable &table)
     return text;
 }
 
+namespace {
+
+std::string json_number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// One verdict's cells: its size, both medians under the given names, the
+// ratio, the margin and the leader.
+std::string verdict_json(const SizeVerdict &verdict, const char *first, const char *second, const char *first_leader,
+                         const char *second_leader)
+{
+    return "{\"size\": " + std::to_string(verdict.size) + ", " + json_string(first) + ": " +
+           json_number(verdict.first_median) + ", " + json_string(second) + ": " + json_number(verdict.second_median) +
+           ", \"ratio\": " + json_number(verdict.ratio) + ", \"margin\": " + json_number(verdict.margin) +
+           ", \"leader\": " + json_string(leader_name(verdict.leader, first_leader, second_leader)) + "}";
+}
+
+template <typename Row>
+std::string json_array(const std::vector<Row> &rows, const auto &row_json)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < rows.size(); ++i) text += (i == 0 ? "" : ", ") + row_json(rows[i]);
+    return text + "]";
+}
+
+std::string hot_row_json(const HotTable &table, const SizeVerdict &verdict)
+{
+    const SizeVerdict *medium = verdict_at(table.medium, verdict.size);
+    return "{\"size\": " + std::to_string(verdict.size) + ", \"variant\": " + json_number(verdict.first_median) +
+           ", \"rep_movsb\": " + json_number(verdict.second_median) + ", \"ratio_rep_movsb\": " +
+           json_number(verdict.ratio) + ", \"margin_rep_movsb\": " + json_number(verdict.margin) +
+           ", \"medium\": " + (medium ? json_number(medium->second_median) : "null") + ", \"ratio_medium\": " +
+           (medium ? json_number(medium->ratio) : "null") + ", \"margin_medium\": " +
+           (medium ? json_number(medium->margin) : "null") + ", \"plan\": " +
+           json_string(choice_at(table.choices, verdict.size)) + "}";
+}
+
+} // namespace
+
+std::string tables_json(const TuneTables &tables)
+{
+    const auto store_row = [](const SizeVerdict &verdict) {
+        return verdict_json(verdict, "ordinary", "nontemporal", "ordinary", "non-temporal");
+    };
+    const auto walked_row = [](const SizeVerdict &verdict) {
+        return verdict_json(verdict, "stores", "rep_movsb", "stores", "rep_movsb");
+    };
+    const auto hot_row = [&](const SizeVerdict &verdict) { return hot_row_json(tables.hot, verdict); };
+    return "{\"stores_single\": " + json_array(tables.stores.single_thread, store_row) +
+           ", \"stores_all\": " + json_array(tables.stores.all_processors, store_row) +
+           ", \"string_move_walked\": " + json_array(tables.string_move_walked, walked_row) +
+           ", \"hot\": " + json_array(tables.hot.string_move, hot_row) + "}";
+}
+
 std::string findings_as_lines(const std::vector<TuneFinding> &findings)
 {
     std::string text;
-    for (const TuneFinding &finding : findings) text += finding.key + ": " + finding.text + "\n";
+    for (const TuneFinding &finding : findings) {
+        if (!finding.text.empty()) text += finding.key + ": " + finding.text + "\n";
+    }
     return text;
 }
 

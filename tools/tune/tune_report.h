@@ -13,8 +13,8 @@
 // One finding, spelled for both outputs.
 struct TuneFinding {
     std::string key;
-    std::string text; // after "key: "
-    std::string json; // a JSON value: number, string or null
+    std::string text; // after "key: "; empty for a finding of the JSON form only
+    std::string json; // a JSON value: number, string, null, or an object
 };
 
 TuneFinding bytes_finding(const std::string &key, std::uint64_t bytes);
@@ -43,6 +43,18 @@ struct HotTable {
     std::vector<SizeChoice> choices; // the sizes the hot sweep decides
 };
 std::string hot_table(const HotTable &table);
+
+// Every table as one JSON object on one line, for charts:
+// {"stores_single": [{"size": .., "ordinary": .., "nontemporal": .., "ratio": .., "margin": .., "leader": ..}],
+//  "stores_all": [..], "string_move_walked": [{"size", "stores", "rep_movsb", "ratio", "margin", "leader"}],
+//  "hot": [{"size", "variant", "rep_movsb", "ratio_rep_movsb", "margin_rep_movsb", "medium", "ratio_medium",
+//           "margin_medium", "plan"}]}; the medium fields are null where it was not measured.
+struct TuneTables {
+    StoreKindTable stores;
+    std::vector<SizeVerdict> string_move_walked;
+    HotTable hot;
+};
+std::string tables_json(const TuneTables &tables);
 
 std::string findings_as_lines(const std::vector<TuneFinding> &findings);
 std::string findings_as_json(const std::vector<TuneFinding> &findings);
