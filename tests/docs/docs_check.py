@@ -111,7 +111,7 @@ def harness_program(name: str, path: str) -> Tool:
     output = ask([path, "--help"])
     own_part, _, _ = output.partition("\n\n")
     own = option_tokens(own_part) if "its own options" in own_part else set()
-    return Tool(name, own - {"--help"}, option_tokens(output) - {"--help"})
+    return Tool(name, own - {"--help"}, option_tokens(output) | {"--help"})
 
 
 def refusing_program(name: str, path: str) -> Tool:
@@ -125,7 +125,7 @@ def python_tool(root: Path, name: str) -> Tool:
     output = ask([sys.executable, str(root / "tools" / name), "--help"])
     listed = [line for line in output.splitlines() if re.match(r"\s{2}-", line)]
     own = option_tokens("\n".join(listed)) - {"--help"}
-    return Tool(name, own, set(own))
+    return Tool(name, own, own | {"--help"})
 
 
 def usage_comment(path: Path) -> list[str]:
