@@ -14,7 +14,11 @@ void load_environment_part(TuningVariable variable, CountRanges &ranges)
     const EnvironmentRanges found = environment_ranges(variable);
     ranges.size = 0;
     if (!found.present || found.text.verdict != CountRangesVerdict::accepted) return;
-    for (std::size_t i = 0; i < found.text.ranges.size; ++i) ranges.ranges[i] = found.text.ranges.ranges[i];
+    // Field by field: a whole-range copy would be one 16-byte vector move.
+    for (std::size_t i = 0; i < found.text.ranges.size; ++i) {
+        ranges.ranges[i].from = found.text.ranges.ranges[i].from;
+        ranges.ranges[i].to = found.text.ranges.ranges[i].to;
+    }
     ranges.size = found.text.ranges.size;
 }
 
