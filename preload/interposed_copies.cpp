@@ -10,24 +10,13 @@
 #include <unistd.h>
 
 #include "copylib/copylib.h"
+#include "preload/blocks_overlap.h"
 #include "preload/copy_size_counters.h"
 #include "preload/record_settings.h"
 
 #define PRELOAD_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-
-// memcpy's blocks must not overlap, but programs do pass overlapping ones;
-// memmove gives them the result they expect. One unsigned comparison: the
-// distance between the blocks, shifted by count - 1, falls below 2 count - 1
-// exactly when the destination starts less than count bytes before or after
-// the source. (A count of 0 passes it too; memmove then copies nothing.)
-inline bool blocks_overlap(const void *destination, const void *source, std::size_t count)
-{
-    const std::uintptr_t distance =
-        reinterpret_cast<std::uintptr_t>(destination) - reinterpret_cast<std::uintptr_t>(source);
-    return distance + (count - 1) < 2 * count - 1;
-}
 
 inline void *copy_unrecorded(void *destination, const void *source, std::size_t count)
 {

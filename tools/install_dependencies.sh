@@ -7,6 +7,7 @@
 #   plot     gnuplot, for the sweep chart
 #   packaging pkg-config and dpkg-dev, for the install and Debian package tests
 #   timing   hyperfine, for timing whole programs with and without the preload library
+#   fuzz     clang and its runtime libraries (libFuzzer, the sanitizers), for tools/fuzz.sh
 set -euo pipefail
 
 declare -A groups=(
@@ -16,6 +17,7 @@ declare -A groups=(
     [plot]="gnuplot-nox"
     [packaging]="pkg-config dpkg-dev"
     [timing]="hyperfine"
+    [fuzz]="clang libclang-rt-dev"
 )
 
 wanted=${groups[build]}

@@ -3,7 +3,8 @@
 # also run on emulated older processors under qemu, and the Windows
 # executables under Wine, and a second build with a shared copylib), then the
 # unit and program tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; last a short run of every fuzz target (clang's
+# libFuzzer), which fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,9 @@ ctest --test-dir build --output-on-failure --parallel "$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOPY_BENCH_SANITIZE=ON -DCOPY_BENCH_BENCHMARKS=OFF
 cmake --build build-sanitize --parallel "$jobs"
 ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs" -L 'unit|program'
+
+# Every fuzz target for an equal share of two and a half minutes (at least
+# five seconds each): new targets shorten the share, not the budget.
+fuzz_targets=(fuzz/corpus/*/)
+fuzz_seconds=$((150 / ${#fuzz_targets[@]}))
+tools/fuzz.sh "$((fuzz_seconds < 5 ? 5 : fuzz_seconds))"

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,17 @@ std::string field_fault(std::string_view field, std::uint64_t index, double &val
 {
     const char *end = field.data() + field.size();
     const auto [stop, error] = std::from_chars(field.data(), end, value);
+    // from_chars calls a number too small for any double out of range too;
+    // it is a probability all the same, read as the C library rounds it (to
+    // 0 or the least double). Too large a number stays refused.
+    if (error == std::errc::result_out_of_range && stop == end) {
+        const double rounded = std::strtod(std::string(field).c_str(), nullptr);
+        if (std::isfinite(rounded)) {
+            if (std::signbit(rounded)) return entry_name(index) + " is negative: " + std::string(field);
+            value = rounded;
+            return {};
+        }
+    }
     if (error == std::errc() && stop == end && std::isfinite(value) && value >= 0) return {};
     if (field.empty()) return entry_name(index) + " is empty";
     if (error != std::errc() || stop != end || !std::isfinite(value)) {

@@ -15,9 +15,14 @@
 // From here on every function is compiled for SSSE3, the shared block loop
 // included: it must inline PALIGNR. The loop header gives its code internal
 // linkage, so none of it is shared with the baseline files; the headers it
-// includes are all included above, outside this region.
+// includes are all included above, outside this region. (Clang, which
+// builds the fuzz targets, spells the region its own way.)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("ssse3")
+#endif
 
 #include "copylib/variants/misalignment/offset_handler_loop.h"
 
@@ -45,7 +50,11 @@ template <unsigned M>
     return copy_merged_blocks<PalignrMerge<M>, AlignedStore>(state);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 constinit const OffsetHandlerTable ssse3_offset_handlers = []<std::size_t... M>(std::index_sequence<M...>) {
     return OffsetHandlerTable{&copy_aligned_blocks, &ssse3_offset_handler<M + 1>...};

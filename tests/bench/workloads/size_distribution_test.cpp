@@ -38,6 +38,7 @@ const GoodFile good_files[] = {
     {"0.1,0.1,0.2\r\n", {0.25, 0.25, 0.5}},           // written on Windows
     {"1e-3,3e-3,0,0", {0.25, 0.75, 0.0, 0.0}},        // exponents, trailing zeros kept
     {"0.0142247,0.0305476", {0.0142247 / 0.0447723, 0.0305476 / 0.0447723}},
+    {"1,1e-400,1", {0.5, 0.0, 0.5}},                  // below the least double: 0
 };
 
 TEST(SizeDistributionTest, ReadsAndNormalisesGoodFiles)
@@ -86,6 +87,8 @@ const BadFile bad_files[] = {
     {"0,0,0", "holds only zeros"},
     {"0", "holds only zeros"},
     {"1e308,1e308", "exceeds the range of a double"},
+    {"1,1e400", "entry 1 (size 1) is not a number"}, // beyond the largest double
+    {"1,-1e-400", "entry 1 (size 1) is negative"},
 };
 
 TEST(SizeDistributionTest, RefusesBadFilesNamingTheFileAndTheFault)

@@ -1,0 +1,173 @@
+// Every copy routine this processor runs against a byte loop, on blocks next
+// to guard pages. The input chooses the routine, the non-temporal threshold,
+// for copy_tuned the variant and the tuning plan it applies, the count
+// (biased toward the edges where the routines change their moves: powers of
+// two, the threshold, the plan's range bounds) and both blocks' alignment and
+// placement.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "copylib/copylib.h"
+#include "copylib/variant_names.h"
+#include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/count_ranges_text.h"
+#include "copylib/tuning/tuning_plan.h"
+#include "copylib/variants/variants.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_targets.h"
+#include "fuzz/guarded_copy_blocks.h"
+
+namespace {
+
+// Past the largest power of two tried, with room for the counts around it.
+constexpr std::size_t largest_count = 320 * 1024;
+constexpr unsigned largest_power = 18;
+constexpr std::size_t every_source_alignment_up_to = 4096;
+
+struct CopyRoutine {
+    const char *name;
+    CopyFunction copy;
+    std::size_t largest_count;
+};
+
+std::vector<CopyRoutine> routines_of(std::span<const CopyVariantEntry> entries)
+{
+    std::vector<CopyRoutine> routines;
+    const std::int32_t level = instruction_set_level();
+    for (const CopyVariantEntry &entry : entries) {
+        if (level >= entry.minimum_level) routines.push_back({entry.name, entry.routine, largest_count});
+    }
+    return routines;
+}
+
+// fast_copy as bound for this processor, copy_tuned with a plan from the
+// input, each variant and tuning route the processor runs, and copy_short
+// within its 0 to 63 bytes.
+std::vector<CopyRoutine> routines_this_processor_runs()
+{
+    std::vector<CopyRoutine> routines{{"fast_copy", fast_copy, largest_count},
+                                      {"copy_tuned", copy_tuned, largest_count}};
+    for (const auto &entries : {copy_variant_entries(), tuning_route_entries()}) {
+        const std::vector<CopyRoutine> runnable = routines_of(entries);
+        routines.insert(routines.end(), runnable.begin(), runnable.end());
+    }
+    routines.push_back({"copy_short", copy_short, 63});
+    return routines;
+}
+
+// 0 for the library's default; otherwise small enough that the counts
+// below reach the non-temporal paths.
+std::uint64_t choose_threshold(FuzzInput &input)
+{
+    switch (input.byte_below(4)) {
+    case 0:
+    case 1: return 0;
+    case 2: return 1 + input.below(4096);
+    default: return 1 + input.below(largest_count);
+    }
+}
+
+// base - 128 to base + 127, not below 0: two 64-byte blocks either side.
+std::uint64_t near(std::uint64_t base, FuzzInput &input)
+{
+    const std::uint64_t shifted = base + input.byte();
+    return shifted < 128 ? 0 : shifted - 128;
+}
+
+// Whole 64-byte blocks, and one byte fewer or more.
+std::uint64_t near_whole_blocks(FuzzInput &input)
+{
+    const std::uint64_t above_one_fewer = input.below(largest_count / 64 + 1) * 64 + input.byte_below(3);
+    return above_one_fewer == 0 ? 0 : above_one_fewer - 1;
+}
+
+// Any count, read as it stands in the input when in range: the fuzzer then
+// finds the counts the code compares with and writes them in directly.
+std::uint64_t raw_count(FuzzInput &input)
+{
+    const auto raw = input.number<std::uint32_t>();
+    return raw <= largest_count ? raw : raw % (largest_count + 1);
+}
+
+// Up to two ranges for each route, from counts in the input, ascending; the
+// last may be left open.
+TuningPlan choose_plan(FuzzInput &input, std::vector<std::uint64_t> &bounds)
+{
+    TuningPlan plan{};
+    for (CountRanges *ranges : {&plan.medium_copy, &plan.string_move}) {
+        std::vector<std::uint64_t> ends(2 * input.byte_below(3));
+        for (std::uint64_t &end : ends) end = raw_count(input);
+        std::sort(ends.begin(), ends.end());
+        for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
+            if (ends[i] < ends[i + 1]) ranges->ranges[ranges->size++] = {ends[i], ends[i + 1]};
+        }
+        if (ranges->size != 0 && input.flag()) ranges->ranges[ranges->size - 1].to = unbounded_count;
+        for (std::size_t i = 0; i < ranges->size; ++i) {
+            bounds.insert(bounds.end(), {ranges->ranges[i].from, ranges->ranges[i].to});
+        }
+    }
+    return plan;
+}
+
+// Where the routines change their moves: the threshold, the plan's bounds.
+std::uint64_t choose_edge(FuzzInput &input, std::uint64_t threshold, const std::vector<std::uint64_t> &bounds)
+{
+    const std::size_t choice = input.byte_below(static_cast<std::uint8_t>(bounds.size() + 1));
+    return choice == bounds.size() ? threshold : bounds[choice];
+}
+
+std::uint64_t choose_count(FuzzInput &input, std::uint64_t threshold, const std::vector<std::uint64_t> &bounds)
+{
+    switch (input.byte_below(5)) {
+    case 0: return input.byte_below(131); // the short paths and the first blocks
+    case 1: return near(std::uint64_t{1} << input.byte_below(largest_power + 1), input);
+    case 2: return near(choose_edge(input, threshold, bounds), input);
+    case 3: return near_whole_blocks(input);
+    default: return raw_count(input);
+    }
+}
+
+BlockPlacement choose_placement(FuzzInput &input)
+{
+    const std::uint8_t choice = input.byte();
+    return {static_cast<std::size_t>(choice & 63), (choice & 64) != 0};
+}
+
+} // namespace
+
+int fuzz_copy(const std::uint8_t *data, std::size_t size)
+{
+    static GuardedCopyBlocks blocks(largest_count);
+    static const std::vector<CopyRoutine> routines = routines_this_processor_runs();
+    FuzzInput input(data, size);
+    const CopyRoutine &routine = routines[input.below(routines.size())];
+    const std::uint64_t threshold = set_nontemporal_threshold(choose_threshold(input));
+    std::string name = std::string(routine.name) + " (non-temporal threshold " + std::to_string(threshold);
+    std::vector<std::uint64_t> bounds;
+    if (routine.copy == copy_tuned) {
+        static const std::vector<CopyRoutine> variants = routines_of(copy_variant_entries());
+        const CopyRoutine &variant = variants[input.below(variants.size())];
+        const TuningPlan plan = choose_plan(input, bounds);
+        bind_copy_tuned(variant.copy, plan);
+        name += std::string(", over ") + variant.name + ", medium copy " + count_ranges_text(plan.medium_copy) +
+                ", string move " + count_ranges_text(plan.string_move);
+    }
+    name += ")";
+    const std::uint64_t count = std::min<std::uint64_t>(choose_count(input, threshold, bounds), routine.largest_count);
+    const BlockPlacement destination = choose_placement(input);
+    const BlockPlacement source = choose_placement(input);
+    blocks.copy_and_check(routine.copy, name.c_str(), count, destination, source);
+    // Up to a few KiB a copy costs less than the check of the whole regions:
+    // then every other source alignment is tried too, each checked with a
+    // margin wider than any move.
+    if (count <= every_source_alignment_up_to) {
+        for (std::size_t alignment = 1; alignment < 64; ++alignment) {
+            const BlockPlacement moved{(source.offset + alignment) % 64, source.at_end};
+            blocks.copy_and_check(routine.copy, name.c_str(), count, destination, moved, 256);
+        }
+    }
+    return 0;
+}
