@@ -15,6 +15,7 @@
 #include "bench/workloads/register_workloads.h"
 #include "bench/suite_canary.h"
 #include "bench/suite_context.h"
+#include "bench/suite_options_help.h"
 #include "bench/threads/thread_copies.h"
 #include "copylib/copylib.h"
 
@@ -33,6 +34,7 @@ void bind_fast_copy()
 
 int main(int argc, char **argv)
 {
+    print_own_options_if_help_asked(argc, argv, "copy_suite");
     benchmark::Initialize(&argc, argv);
     use_huge_pages_if_asked(argc, argv);
     const WorkloadOptions workload_options = take_workload_options(argc, argv);

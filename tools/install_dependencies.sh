@@ -6,6 +6,7 @@
 #   windows  the MinGW-w64 cross-compiler and Wine
 #   plot     gnuplot, for the sweep chart
 #   packaging pkg-config and dpkg-dev, for the install and Debian package tests
+#   timing   hyperfine, for timing whole programs with and without the preload library
 #   fuzz     clang and its runtime libraries (libFuzzer, the sanitizers), for tools/fuzz.sh
 set -euo pipefail
 
@@ -15,6 +16,7 @@ declare -A groups=(
     [windows]="g++-mingw-w64-x86-64 wine64"
     [plot]="gnuplot-nox"
     [packaging]="pkg-config dpkg-dev"
+    [timing]="hyperfine"
     [fuzz]="clang libclang-rt-dev"
 )
 

@@ -16,6 +16,7 @@
 #include "bench/experiments/experiment_routines.h"
 #include "bench/experiments/register_small_copies.h"
 #include "bench/memory/huge_pages_option.h"
+#include "bench/suite_options_help.h"
 #include "bench/workloads/workload_options.h"
 #include "bench/workloads/workload_pool_sizes.h"
 #include "copylib/copylib.h"
@@ -56,6 +57,7 @@ void bind_fast_copy()
 
 int main(int argc, char **argv)
 {
+    print_own_options_if_help_asked(argc, argv, "small_copy_experiment");
     benchmark::Initialize(&argc, argv);
     use_huge_pages_if_asked(argc, argv);
     const WorkloadOptions options = take_workload_options(argc, argv);
