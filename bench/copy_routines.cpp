@@ -85,8 +85,11 @@ std::vector<CopyRoutine> fast_copy_routines()
     const TuningPlan plan = environment_tuning_plan();
     if (tuning_plan_is_empty(plan)) return {plain("fast_copy", fast_copy, copy_routine_name(get_fast_copy_target()))};
     const CopyFunction variant = select_copy_variant();
+    // What fast_copy binds under the plan, bound by a first call of count 0.
+    unsigned char unused = 0;
+    fast_copy(&unused, &unused, 0);
     return {plain("fast_copy", variant, copy_routine_name(variant)),
-            plain("fast_copy_tuned", copy_tuned,
+            plain("fast_copy_tuned", get_fast_copy_target(),
                   "string move " + count_ranges_text(plan.string_move) + ", medium " +
                       count_ranges_text(plan.medium_copy))};
 }

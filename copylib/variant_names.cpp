@@ -4,6 +4,7 @@
 
 #include "copylib/fast_copy_target.h"
 #include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/tuned_routes.h"
 #include "copylib/variants/variants.h"
 
@@ -53,6 +54,7 @@ const char *copy_routine_name(CopyFunction routine)
             return binding.name;
         }
     }
+    if (const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(routine)) return entry->name;
     for (const auto &entries : {std::span<const CopyVariantEntry>(variant_entries), tuning_route_entries()}) {
         for (const CopyVariantEntry &entry : entries) {
             if (entry.routine == routine) {

@@ -24,5 +24,6 @@ std::span<const CopyVariantEntry> copy_variant_entries();
 std::span<const CopyVariantEntry> tuning_route_entries();
 
 // "copy_sse2" ... "copy_avx512bw", "fast_copy_dispatch" before binding,
-// "copy_tuned", a tuning route's name, or "unknown".
+// "copy_tuned", "copy_tuned_sse2" ... "copy_tuned_avx512bw" (copy_tuned with
+// its variant fixed), a tuning route's name, or "unknown".
 const char *copy_routine_name(CopyFunction routine);

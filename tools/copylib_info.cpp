@@ -27,7 +27,8 @@
 //   plan_string_move_rejected: <why COPYLIB_STRING_MOVE was ignored; only then>
 //   plan_medium_copy: <ranges | none> (<environment | default>)
 //   plan_medium_copy_rejected: <why COPYLIB_MEDIUM_COPY was ignored; only then>
-//   plan_binding: <copy_tuned over VARIANT | VARIANT>
+//   plan_binding: <copy_tuned over VARIANT | VARIANT> (fast_copy's binding
+//       under a plan, copy_tuned_VARIANT, reads as copy_tuned over VARIANT)
 //   plan_routes: <only with copy_tuned: each range and its routine in the
 //       order copy_tuned tests them, then "other VARIANT">
 //
@@ -42,6 +43,7 @@
 #include "copylib/processor/nontemporal_threshold_default.h"
 #include "copylib/processor/nontemporal_threshold_environment.h"
 #include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/count_ranges.h"
 #include "copylib/tuning/tuned_routes.h"
 #include "copylib/tuning/tuning_environment.h"
@@ -94,7 +96,8 @@ void print_caches()
 CopyFunction bound_variant()
 {
     const CopyFunction target = get_fast_copy_target();
-    return target == copy_tuned ? copy_tuned_variant() : target;
+    const CopyFunction under = copy_tuned_variant_under(target);
+    return under != nullptr ? under : target;
 }
 
 // A first call of fast_copy binds the variant; a count of 0 copies nothing.
@@ -168,11 +171,13 @@ void print_plan()
     const char *no_medium = nullptr;
     medium_copy_for(bound_variant(), &no_medium);
     print_plan_part("plan_medium_copy", TuningVariable::medium_copy, no_medium);
-    if (get_fast_copy_target() != copy_tuned) {
+    // copy_tuned and its per-variant entries read alike: the routes over a variant.
+    const CopyFunction under = copy_tuned_variant_under(get_fast_copy_target());
+    if (under == nullptr) {
         std::printf("plan_binding: %s\n", copy_routine_name(get_fast_copy_target()));
         return;
     }
-    std::printf("plan_binding: copy_tuned over %s\n", copy_routine_name(copy_tuned_variant()));
+    std::printf("plan_binding: copy_tuned over %s\n", copy_routine_name(under));
     print_plan_routes();
 }
 

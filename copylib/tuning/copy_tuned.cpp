@@ -1,6 +1,7 @@
 #include "copylib/tuning/copy_tuned.h"
 
 #include "copylib/fast_copy_target.h"
+#include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/tuned_routes.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variants/variants.h"
@@ -31,12 +32,6 @@ inline CopyFunction route_for(std::uint64_t count)
     return route_at_or_above_lowest_start(count);
 }
 
-// Out of line, so that the small copies' path moves no argument register.
-[[gnu::noinline]] void *copy_on_route(void *destination, const void *source, std::uint64_t count)
-{
-    return route_at_or_above_lowest_start(count)(destination, source, count);
-}
-
 bool is_bound() { return tuned_routes.variant.load(std::memory_order_acquire) != copy_tuned_first_call; }
 
 void add_routes(const CountRanges &ranges, CopyFunction routine, std::uint64_t &size, std::uint64_t &lowest)
@@ -58,6 +53,12 @@ std::uint64_t route_count(const TuningPlan &plan, CopyFunction variant)
 }
 
 } // namespace
+
+// Out of line, so that the small copies' path moves no argument register.
+[[gnu::noinline]] void *copy_on_route(void *destination, const void *source, std::uint64_t count)
+{
+    return route_at_or_above_lowest_start(count)(destination, source, count);
+}
 
 extern "C" void *copy_tuned(void *destination, const void *source, std::uint64_t count)
 {
@@ -97,7 +98,8 @@ CopyFunction tuned_fast_copy_target(CopyFunction variant)
     if (route_count(environment, variant) == 0) return variant;
     const TuningPlan in_force = tuning_plan_in_force();
     bind_copy_tuned(variant, in_force);
-    return copy_tuned;
+    const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
+    return entry != nullptr ? entry->routine : copy_tuned;
 }
 
 CopyFunction copy_tuned_route(std::uint64_t count)

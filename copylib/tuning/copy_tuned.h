@@ -29,8 +29,9 @@ void bind_copy_tuned(CopyFunction variant, const TuningPlan &plan);
 // call, which reads the plan in force itself.
 void rebind_copy_tuned(const TuningPlan &plan);
 
-// fast_copy's target for `variant`: copy_tuned (bound over it) when the
-// environment's plan gives any count a route of its own, else the variant.
+// fast_copy's target for `variant`: copy_tuned_over<variant> (copy_tuned
+// bound over it) when the environment's plan gives any count a route of its
+// own, else the variant.
 CopyFunction tuned_fast_copy_target(CopyFunction variant);
 
 // The routine copy_tuned sends `count` to now, binding it first if needed.

@@ -36,3 +36,7 @@ COPYLIB_HIDDEN extern TunedRoutes tuned_routes;
 // Binds copy_tuned over the processor's variant with the plan in force and
 // passes the call on: copy_tuned's variant until then.
 extern "C" void *copy_tuned_first_call(void *destination, const void *source, std::uint64_t count);
+
+// copy_tuned's routes for a count at or above lowest_start (the variant when
+// none holds it), shared by copy_tuned and copy_tuned_over.
+COPYLIB_HIDDEN void *copy_on_route(void *destination, const void *source, std::uint64_t count);

@@ -442,6 +442,36 @@ def small_counts_jump_straight_on(routine: Routine) -> list[str]:
     return problems
 
 
+def small_counts_jump_directly_to(variant: str) -> Check:
+    """The routine opens with a comparison of the count (%rdx), after at most
+    one load, and a branch; the small counts then reach a direct jump to
+    variant with no other memory access, store, call or vector instruction,
+    the other counts a jump to copy_on_route, and nothing jumps indirectly."""
+    def check(routine: Routine) -> list[str]:
+        body = [i for i in routine.instructions if not is_padding(i)]
+        start = 1 if body and body[0].mnemonic == "mov" else 0
+        if len(body) < start + 3 or not (body[start].mnemonic == "cmp" and "%rdx" in body[start].operands) \
+                or not body[start + 1].mnemonic.startswith("j"):
+            return ["does not open with a comparison of the count and a branch: " +
+                    "; ".join(map(str, body[:start + 2]))]
+        problems = [f"jumps indirectly: {i}" for i in routine.instructions if is_indirect(i)]
+        jumps = [index for index in transfers_to(routine, variant)
+                 if routine.instructions[index].mnemonic.startswith("j")]
+        if not jumps:
+            problems.append(f"never jumps to {variant}")
+        path = [routine.instructions[index] for index in sorted(paths_between(routine, [0], jumps))]
+        problems += [f"on the way to {variant}: {i}" for i in path
+                     if i.stores_to_memory() or is_call(i) or i.is_vector()]
+        # A direct branch's annotation names a template with its parameters.
+        loads = [i for i in path if i.accesses_memory() and not is_transfer(i)]
+        if len(loads) > 1:
+            problems.append(f"loads more than the bound on the way to {variant}: " + "; ".join(map(str, loads)))
+        if not transfers_to(routine, "copy_on_route"):
+            problems.append("never jumps to copy_on_route")
+        return problems
+    return check
+
+
 def transfers_to(routine: Routine, callee: str) -> list[int]:
     return [index for index, i in enumerate(routine.instructions) if i.symbol and routine_name(i.symbol) == callee]
 
@@ -661,7 +691,9 @@ MEDIUM_AVX_MOVES = r"\{anonymous\}::copy_medium_avx_from_64_bytes"
 # The string move and the medium paths a tuning plan routes counts to, and
 # copy_tuned, which routes them: ordinary stores only on the medium paths,
 # the VZEROUPPER discipline of the variant of the same instruction set, and
-# no vector register and no call in copy_tuned.
+# no vector register and no call in copy_tuned, nor in its per-variant
+# entries, whose small counts jump straight to their variant.
+TUNED_VARIANTS = ["copy_sse2", "copy_ssse3", "copy_sse2_unaligned", "copy_avx", "copy_avx512f", "copy_avx512bw"]
 TUNING_RULES = [
     Rule(r"copy_string_move", [only_string_move("movsb")]),
     Rule(r"copy_medium_avx512", [forbids("vzeroupper", "vmovntdq", "sfence"), no_registers("ymm"),
@@ -672,7 +704,9 @@ TUNING_RULES = [
                             forbids("vmovntps", "vmovntdq", "sfence"), vzeroupper_before_exits,
                             no_wide_after_vzeroupper, no_calls]),
     Rule(r"copy_tuned", [no_registers("xmm", "ymm", "zmm"), no_calls, small_counts_jump_straight_on]),
-    Rule(r"\{anonymous\}::copy_on_route", [no_registers("xmm", "ymm", "zmm"), no_calls]),
+    *[Rule(f"copy_tuned_over<&{variant}>", [no_registers("xmm", "ymm", "zmm"), no_calls,
+                                             small_counts_jump_directly_to(variant)]) for variant in TUNED_VARIANTS],
+    Rule(r"copy_on_route", [no_registers("xmm", "ymm", "zmm"), no_calls]),
 ]
 
 DISPATCH_RULES = [

@@ -430,7 +430,20 @@ GOOD_COPY_TUNED = [
     "f: R_X86_64_PC32 tuned_routes+0x4",
     "13: jmp    *%rax",
     "18: jmp    1d <copy_tuned+0x1d>",
-    "19: R_X86_64_PLT32 (anonymous namespace)::copy_on_route(void*, void const*, unsigned long)",
+    "19: R_X86_64_PLT32 copy_on_route(void*, void const*, unsigned long)",
+]
+# copy_tuned's entry over copy_avx512bw: the same comparison, then a direct
+# tail jump to the variant; the routes elsewhere.
+TUNED_OVER_SYMBOL = "void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)"
+GOOD_TUNED_OVER = [
+    "0: mov    0x0(%rip),%rax",
+    "3: R_X86_64_PC32 tuned_routes-0x4",
+    "7: cmp    %rax,%rdx",
+    "a: jae    18 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x18>",
+    "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
+    "d: R_X86_64_PLT32 copy_avx512bw",
+    "18: jmp    1d <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x1d>",
+    "19: R_X86_64_PLT32 copy_on_route(void*, void const*, unsigned long)",
 ]
 MEDIUM_AVX_SYMBOL = "(anonymous namespace)::copy_medium_avx_from_64_bytes(void*, void const*, unsigned long)"
 # Two sizes: both ends, or a loop of aligned stores and the tail; VZEROUPPER
@@ -486,8 +499,30 @@ class TuningTest(RuleCase):
             "a store before the jump": (inserted(GOOD_COPY_TUNED, "13: jmp    *%rax", "12: mov    %rdx,(%rdi)"),
                                         "on the way to the indirect jump"),
             "memcpy": (replaced(GOOD_COPY_TUNED,
-                                "19: R_X86_64_PLT32 (anonymous namespace)::copy_on_route(void*, void const*, unsigned long)",
+                                "19: R_X86_64_PLT32 copy_on_route(void*, void const*, unsigned long)",
                                 "19: R_X86_64_PLT32 memcpy"), "calls the C library's copy"),
+        })
+
+    def test_tuned_over_faults(self):
+        self.assert_clean(TUNED_OVER_SYMBOL, GOOD_TUNED_OVER)
+        self.assert_faults(TUNED_OVER_SYMBOL, {
+            "the variant loaded, an indirect jump":
+                (replaced(replaced(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
+                                   "c: mov    0x0(%rip),%rax"), "d: R_X86_64_PLT32 copy_avx512bw",
+                          "f: R_X86_64_PC32 tuned_routes+0x4") + ["13: jmp    *%rax"], "jumps indirectly"),
+            "another variant": (replaced(GOOD_TUNED_OVER, "d: R_X86_64_PLT32 copy_avx512bw",
+                                         "d: R_X86_64_PLT32 copy_avx512f"), "never jumps to copy_avx512bw"),
+            "a call": (replaced(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
+                                "c: call   11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>") + ["12: ret"], "calls:"),
+            "no count test first": (["0: test   %rdx,%rdx", *GOOD_TUNED_OVER], "does not open"),
+            "a second load": (inserted(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
+                                       "b: mov    0x8(%rip),%rcx"), "loads more than the bound"),
+            "a store before the jump": (inserted(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
+                                                 "b: mov    %rdx,(%rdi)"), "on the way to copy_avx512bw"),
+            "a vector register": (inserted(GOOD_TUNED_OVER, "7: cmp    %rax,%rdx", "6: movq   %xmm0,%rax"),
+                                  "uses xmm"),
+            "no route": (replaced(GOOD_TUNED_OVER, "19: R_X86_64_PLT32 copy_on_route(void*, void const*, unsigned long)",
+                                  "19: R_X86_64_PLT32 copy_tuned"), "never jumps to copy_on_route"),
         })
 
     def test_medium_path_faults(self):

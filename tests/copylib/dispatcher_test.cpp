@@ -14,6 +14,7 @@
 #include "copylib/processor/nontemporal_threshold.h"
 #include "copylib/processor/processor_feature_bits.h"
 #include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
 #include "tests/copylib/detect_emulation.h"
@@ -216,9 +217,10 @@ TEST(FastCopyOnThisProcessor, BindsTheExpectedVariant)
     unsigned char byte = 0;
     EXPECT_EQ(fast_copy(&byte, &byte, 0), &byte);
     // Under a tuning plan (the emulated models run this with one too) the
-    // variant is the one copy_tuned wraps.
+    // variant is the one copy_tuned's entry wraps.
     const CopyFunction target = get_fast_copy_target();
-    const char *bound = copy_routine_name(target == copy_tuned ? copy_tuned_variant() : target);
+    const CopyFunction under = copy_tuned_variant_under(target);
+    const char *bound = copy_routine_name(under != nullptr ? under : target);
     if (const char *expected = std::getenv("EXPECTED_VARIANT")) {
         EXPECT_STREQ(bound, expected);
     } else {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "copylib/copylib.h"
+#include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
@@ -167,6 +168,11 @@ std::vector<Routine> routines()
     }
     // Over the bound variant, with a plan that sends counts to each route.
     routines.push_back({"copy_tuned", copy_tuned, true, false});
+    // And with the variant fixed, as fast_copy binds it under a plan.
+    for (const CopyVariantEntry &variant : copy_variant_entries()) {
+        const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant.routine);
+        routines.push_back({entry->name, entry->routine, instruction_set_level() >= variant.minimum_level, false});
+    }
     routines.push_back({"copy_short", copy_short, true, false, 63});
     routines.push_back({"copy_movsb", copy_movsb, true, false});
     routines.push_back({"copy_stream_avx", copy_stream_avx, avx_usable(), true});

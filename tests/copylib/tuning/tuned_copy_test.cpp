@@ -1,4 +1,5 @@
-// copy_tuned over every variant this processor runs, under plans whose range
+// copy_tuned, and its entry with the variant fixed (fast_copy's binding), over
+// every variant this processor runs, under plans whose range
 // bounds sit at interesting counts: exact at every count around each bound
 // and around the non-temporal threshold, at every alignment pair for small
 // counts, and never touching a byte next to its blocks (guard pages).
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "copylib/testing/testing_reset.h"
+#include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
 #include "tests/copylib/tuning/plan_text.h"
@@ -29,6 +32,24 @@ struct PlanCase {
 };
 
 void PrintTo(const PlanCase &plan, std::ostream *out) { *out << plan.name; }
+
+// The routine under test for the variant: the generic copy_tuned, which
+// loads its variant, or the entry that jumps to it directly.
+struct TunedEntry {
+    const char *name;
+    CopyFunction (*routine)(CopyFunction variant);
+};
+
+void PrintTo(const TunedEntry &entry, std::ostream *out) { *out << entry.name; }
+
+const TunedEntry tuned_entries[] = {
+    {"CopyTuned", [](CopyFunction) -> CopyFunction { return copy_tuned; }},
+    {"CopyTunedOver",
+     [](CopyFunction variant) -> CopyFunction {
+         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
+         return entry != nullptr ? entry->routine : nullptr;
+     }},
+};
 
 const PlanCase plan_cases[] = {
     // Bounds among the variants' own size classes (64, 128, 256...), every
@@ -53,7 +74,9 @@ std::vector<CopyVariant> wrappable_variants()
     return rows;
 }
 
-class TunedCopyTest : public testing::TestWithParam<std::tuple<CopyVariant, PlanCase>> {
+using TunedCopyCase = std::tuple<CopyVariant, PlanCase, TunedEntry>;
+
+class TunedCopyTest : public testing::TestWithParam<TunedCopyCase> {
 protected:
     void SetUp() override
     {
@@ -63,6 +86,8 @@ protected:
         const PlanCase &plan = std::get<1>(GetParam());
         plan_ = plan_from_text(plan.string_move, plan.medium_copy);
         bind_copy_tuned(variant.copy, plan_);
+        tuned_ = std::get<2>(GetParam()).routine(variant.copy);
+        ASSERT_NE(tuned_, nullptr) << variant.name << " has no entry of copy_tuned";
     }
     void TearDown() override { reset_copylib_state(); }
 
@@ -86,6 +111,7 @@ protected:
     }
 
     TuningPlan plan_;
+    CopyFunction tuned_ = nullptr;
 };
 
 TEST_P(TunedCopyTest, SmallCountsAtEveryAlignmentPairAndAroundEachBound)
@@ -94,9 +120,9 @@ TEST_P(TunedCopyTest, SmallCountsAtEveryAlignmentPairAndAroundEachBound)
     CopyArena arena(2 * CopyArena::margin + 64 + small);
     std::vector<std::size_t> counts;
     for (std::size_t count = 0; count <= 320; ++count) counts.push_back(count);
-    sweep(arena, copy_tuned, {default_threshold}, two_sources_per_destination_offset(), counts);
+    sweep(arena, tuned_, {default_threshold}, two_sources_per_destination_offset(), counts);
     ASSERT_FALSE(HasFatalFailure());
-    sweep(arena, copy_tuned, {default_threshold, {"128", 128}}, every_alignment_pair(), counts_around_bounds(small));
+    sweep(arena, tuned_, {default_threshold, {"128", 128}}, every_alignment_pair(), counts_around_bounds(small));
 }
 
 TEST_P(TunedCopyTest, LargeCountsAroundEachBoundAndTheThreshold)
@@ -106,13 +132,13 @@ TEST_P(TunedCopyTest, LargeCountsAroundEachBoundAndTheThreshold)
     const std::vector<AlignmentPair> pairs = {{0, 0}, {1, 0}, {0, 1}, {63, 62}, {17, 17}, {32, 0}};
     std::vector<std::size_t> counts = counts_around_bounds(largest);
     std::erase_if(counts, [](std::size_t count) { return count <= 4096; });
-    sweep(arena, copy_tuned, {default_threshold}, pairs, counts);
+    sweep(arena, tuned_, {default_threshold}, pairs, counts);
     ASSERT_FALSE(HasFatalFailure());
     // A threshold of 4096: the variants' loops switch to non-temporal stores
     // within these counts, on whichever route they fall.
     std::vector<std::size_t> around_threshold;
     for (std::size_t count = 4096 - 8; count <= 4096 + 200; ++count) around_threshold.push_back(count);
-    sweep(arena, copy_tuned, {{"4096", 4096}}, two_sources_per_destination_offset(), around_threshold);
+    sweep(arena, tuned_, {{"4096", 4096}}, two_sources_per_destination_offset(), around_threshold);
 }
 
 TEST_P(TunedCopyTest, BlocksNextToGuardPages)
@@ -124,18 +150,20 @@ TEST_P(TunedCopyTest, BlocksNextToGuardPages)
     for (const std::uint64_t threshold : {std::uint64_t{0}, std::uint64_t{64}}) {
         const ScopedThreshold in_force(threshold);
         SCOPED_TRACE(testing::Message() << "threshold " << in_force.in_force());
-        sweep_next_to_guard_pages(arena, copy_tuned, counts);
+        sweep_next_to_guard_pages(arena, tuned_, counts);
         if (HasFatalFailure()) return;
     }
 }
 
-std::string case_name(const testing::TestParamInfo<std::tuple<CopyVariant, PlanCase>> &info)
+std::string case_name(const testing::TestParamInfo<TunedCopyCase> &info)
 {
-    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    return std::string(std::get<2>(info.param).name) + "_" + std::get<0>(info.param).name + "_" +
+           std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(VariantsAndPlans, TunedCopyTest,
-                         testing::Combine(testing::ValuesIn(wrappable_variants()), testing::ValuesIn(plan_cases)),
+                         testing::Combine(testing::ValuesIn(wrappable_variants()), testing::ValuesIn(plan_cases),
+                                          testing::ValuesIn(tuned_entries)),
                          case_name);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
 #include "copylib/testing/testing_reset.h"
+#include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/tuning_environment.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
@@ -43,6 +44,12 @@ protected:
     {
         if (string_move) setenv(string_move_variable, string_move, 1);
         if (medium_copy) setenv(medium_copy_variable, medium_copy, 1);
+    }
+    // What fast_copy binds under a plan: copy_tuned with the variant fixed.
+    static CopyFunction tuned_binding()
+    {
+        const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(select_copy_variant());
+        return entry != nullptr ? entry->routine : nullptr;
     }
     // Binds fast_copy with a first call of count 0, which touches nothing.
     static CopyFunction bind_fast_copy()
@@ -135,7 +142,7 @@ protected:
 TEST_P(TuningRoutingTest, TheEnvironmentsPlanBindsCopyTunedAndRoutesEachCount)
 {
     set_variables(GetParam().string_move, GetParam().medium_copy);
-    EXPECT_EQ(bind_fast_copy(), copy_tuned);
+    EXPECT_EQ(bind_fast_copy(), tuned_binding());
     EXPECT_EQ(copy_tuned_variant(), select_copy_variant());
     EXPECT_EQ(tuning_plan_source(), TuningPlanSource::environment);
     check_routes();
@@ -197,7 +204,7 @@ TEST_P(TuningRefusalTest, AppliesNothingOfARefusedVariableAndKeepsItsReason)
     EXPECT_EQ(plan.string_move.size != 0, string_move_applies);
     EXPECT_EQ(plan.medium_copy.size != 0, medium_copy_applies);
     const bool any_route = string_move_applies || (medium_copy_applies && medium_copy_for(select_copy_variant(), nullptr));
-    EXPECT_EQ(bind_fast_copy(), any_route ? copy_tuned : select_copy_variant());
+    EXPECT_EQ(bind_fast_copy(), any_route ? tuned_binding() : select_copy_variant());
 }
 
 INSTANTIATE_TEST_SUITE_P(Variables, TuningRefusalTest, testing::ValuesIn(refusal_cases),
@@ -206,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Variables, TuningRefusalTest, testing::ValuesIn(refusal
 TEST_F(TuningEnvironmentTest, IsReadOnce)
 {
     set_variables("4K-", nullptr);
-    ASSERT_EQ(bind_fast_copy(), copy_tuned);
+    ASSERT_EQ(bind_fast_copy(), tuned_binding());
     setenv(string_move_variable, "1M-", 1);
     setenv(medium_copy_variable, "0-", 1);
     const TuningPlan plan = tuning_plan_in_force();
