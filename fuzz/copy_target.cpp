@@ -13,6 +13,7 @@
 #include "copylib/copylib.h"
 #include "copylib/variant_names.h"
 #include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/count_ranges_text.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variants/variants.h"
@@ -43,8 +44,8 @@ std::vector<CopyRoutine> routines_of(std::span<const CopyVariantEntry> entries)
     return routines;
 }
 
-// fast_copy as bound for this processor, copy_tuned with a plan from the
-// input, each variant and tuning route the processor runs, and copy_short
+// fast_copy as bound for this processor, copy_tuned (or the entry of its
+// variant, fast_copy's binding under a plan) with a plan from the input, each variant and tuning route the processor runs, and copy_short
 // within its 0 to 63 bytes.
 std::vector<CopyRoutine> routines_this_processor_runs()
 {
@@ -147,11 +148,19 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
     const std::uint64_t threshold = set_nontemporal_threshold(choose_threshold(input));
     std::string name = std::string(routine.name) + " (non-temporal threshold " + std::to_string(threshold);
     std::vector<std::uint64_t> bounds;
+    CopyFunction copy = routine.copy;
     if (routine.copy == copy_tuned) {
         static const std::vector<CopyRoutine> variants = routines_of(copy_variant_entries());
         const CopyRoutine &variant = variants[input.below(variants.size())];
         const TuningPlan plan = choose_plan(input, bounds);
         bind_copy_tuned(variant.copy, plan);
+        // The generic routine, or the variant's own entry (fast_copy's
+        // binding under a plan): both take the routes just bound.
+        const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant.copy);
+        if (entry != nullptr && input.below(2) == 1) {
+            copy = entry->routine;
+            name = std::string(entry->name) + name.substr(std::string(routine.name).size());
+        }
         name += std::string(", over ") + variant.name + ", medium copy " + count_ranges_text(plan.medium_copy) +
                 ", string move " + count_ranges_text(plan.string_move);
     }
@@ -159,14 +168,14 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
     const std::uint64_t count = std::min<std::uint64_t>(choose_count(input, threshold, bounds), routine.largest_count);
     const BlockPlacement destination = choose_placement(input);
     const BlockPlacement source = choose_placement(input);
-    blocks.copy_and_check(routine.copy, name.c_str(), count, destination, source);
+    blocks.copy_and_check(copy, name.c_str(), count, destination, source);
     // Up to a few KiB a copy costs less than the check of the whole regions:
     // then every other source alignment is tried too, each checked with a
     // margin wider than any move.
     if (count <= every_source_alignment_up_to) {
         for (std::size_t alignment = 1; alignment < 64; ++alignment) {
             const BlockPlacement moved{(source.offset + alignment) % 64, source.at_end};
-            blocks.copy_and_check(routine.copy, name.c_str(), count, destination, moved, 256);
+            blocks.copy_and_check(copy, name.c_str(), count, destination, moved, 256);
         }
     }
     return 0;
