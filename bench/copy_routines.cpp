@@ -85,9 +85,7 @@ std::vector<CopyRoutine> fast_copy_routines()
     const TuningPlan plan = environment_tuning_plan();
     if (tuning_plan_is_empty(plan)) return {plain("fast_copy", fast_copy, copy_routine_name(get_fast_copy_target()))};
     const CopyFunction variant = select_copy_variant();
-    // What fast_copy binds under the plan, bound by a first call of count 0.
-    unsigned char unused = 0;
-    fast_copy(&unused, &unused, 0);
+    // fast_copy is bound (copy_routines' precondition): its target is the plan's entry.
     return {plain("fast_copy", variant, copy_routine_name(variant)),
             plain("fast_copy_tuned", get_fast_copy_target(),
                   "string move " + count_ranges_text(plan.string_move) + ", medium " +

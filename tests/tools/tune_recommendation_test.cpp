@@ -149,6 +149,27 @@ TEST(TuneRecommendation, TheMemoryCanaryAloneDeclinesOnlyTheWalkedSweeps)
     EXPECT_EQ(apply_line(recommendation), "export COPYLIB_STRING_MOVE=32K-256K COPYLIB_MEDIUM_COPY=256-4K");
 }
 
+TEST(TuneRecommendation, MoreRangesThanTheLibraryTakesAreLeftOutWithTheirReason)
+{
+    // REP MOVSB leads at every other hot size: ten ranges, more than eight.
+    TunePlan plan = small_plan();
+    plan.hot_sizes.clear();
+    TuneMeasurements measured = measured_run();
+    measured.hot.clear();
+    for (std::uint64_t i = 0; i < 20; ++i) {
+        const std::uint64_t size = 256 + 64 * i;
+        plan.hot_sizes.push_back(size);
+        measured.hot.push_back(
+            rates_at(size, {{Strategy::ordinary, 40}, {Strategy::string_move, i % 2 == 0 ? 60.0 : 20.0}}));
+    }
+    const TuneRecommendation recommendation = recommend(plan, measured, judge_measurements(measured));
+    EXPECT_TRUE(recommendation.string_move.empty());
+    EXPECT_EQ(recommendation.too_many_ranges,
+              "COPYLIB_STRING_MOVE would need 11 ranges, more than the 8 the library takes: none is recommended");
+    EXPECT_NE(recommendation_note(recommendation).find(recommendation.too_many_ranges), std::string::npos);
+    EXPECT_EQ(apply_line(recommendation).find("COPYLIB_STRING_MOVE"), std::string::npos);
+}
+
 TEST(PlanRanges, SpellsRangesInTheLibrarysSyntax)
 {
     EXPECT_EQ(ranges_text({}), "none");

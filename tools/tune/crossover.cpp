@@ -81,6 +81,13 @@ Crossover find_crossover(const std::vector<SizeVerdict> &verdicts)
     return {verdicts[from].size, ""};
 }
 
+const SizeVerdict *verdict_at(const std::vector<SizeVerdict> &verdicts, std::uint64_t size)
+{
+    for (const SizeVerdict &verdict : verdicts)
+        if (verdict.size == size) return &verdict;
+    return nullptr;
+}
+
 std::vector<SizeRange> leading_ranges(const std::vector<SizeVerdict> &verdicts)
 {
     std::vector<SizeRange> ranges;

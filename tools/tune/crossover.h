@@ -70,6 +70,9 @@ struct SizeRange {
     std::uint64_t to;
 };
 
+// The verdict at `size`; nullptr when the size was not measured.
+const SizeVerdict *verdict_at(const std::vector<SizeVerdict> &verdicts, std::uint64_t size);
+
 // The runs of consecutive sizes where `second` leads.
 std::vector<SizeRange> leading_ranges(const std::vector<SizeVerdict> &verdicts);
 

@@ -1,17 +1,6 @@
 #include "tools/tune/plan_ranges.h"
 
-#include "tools/tune/size_text.h"
-
-namespace {
-
-const SizeVerdict *verdict_at(const std::vector<SizeVerdict> &verdicts, std::uint64_t size)
-{
-    for (const SizeVerdict &verdict : verdicts)
-        if (verdict.size == size) return &verdict;
-    return nullptr;
-}
-
-} // namespace
+#include "copylib/tuning/count_ranges_text.h"
 
 std::vector<SizeChoice> choose_strategies(const std::vector<std::uint64_t> &sizes, Strategy base,
                                           const std::vector<CandidateVerdicts> &candidates)
@@ -61,11 +50,10 @@ std::vector<CopyRange> joined_ranges(std::vector<CopyRange> lower, const std::ve
 
 std::string ranges_text(const std::vector<CopyRange> &ranges)
 {
-    if (ranges.empty()) return "none";
-    std::string text;
+    CountRanges list;
     for (const CopyRange &range : ranges) {
-        if (!text.empty()) text += ",";
-        text += size_text(range.from) + "-" + (range.to == 0 ? "" : size_text(range.to));
+        if (list.size == max_count_ranges) break;
+        list.ranges[list.size++] = {range.from, range.to == 0 ? unbounded_count : range.to};
     }
-    return text;
+    return count_ranges_text(list);
 }

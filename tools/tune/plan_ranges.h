@@ -45,6 +45,7 @@ std::vector<CopyRange> ranges_of(const std::vector<SizeChoice> &choices, Strateg
 // Both lists, in order, ranges that touch joined into one.
 std::vector<CopyRange> joined_ranges(std::vector<CopyRange> lower, const std::vector<CopyRange> &upper);
 
-// "32K-1M,16M-": the library's range syntax, in its byte-count spelling;
-// "none" for no range.
+// "32K-1M,16M-": the library's range syntax, written by the library itself;
+// "none" for no range. At most max_count_ranges ranges, all the library
+// takes in one variable (copylib/tuning/count_ranges.h).
 std::string ranges_text(const std::vector<CopyRange> &ranges);

@@ -1,5 +1,6 @@
 #include "tools/tune/tune_recommendation.h"
 
+#include "copylib/tuning/count_ranges.h"
 #include "tools/tune/size_text.h"
 
 namespace {
@@ -26,6 +27,16 @@ std::uint64_t top_of_walk(const TunePlan &plan)
 {
     if (plan.capped_by_memory || plan.limited_by_request) return 2 * plan.threshold_sizes.back();
     return 0;
+}
+
+// The library refuses a variable of more ranges than it holds, and applies
+// none of it: such a list is no recommendation.
+void leave_out_if_too_many(const char *variable, std::vector<CopyRange> &ranges, std::string &why)
+{
+    if (ranges.size() <= max_count_ranges) return;
+    why += std::string(why.empty() ? "" : "; ") + variable + " would need " + std::to_string(ranges.size()) +
+           " ranges, more than the " + std::to_string(max_count_ranges) + " the library takes: none is recommended";
+    ranges.clear();
 }
 
 } // namespace
@@ -81,6 +92,8 @@ TuneRecommendation recommend(const TunePlan &plan, const TuneMeasurements &measu
     if (recommendation.walked_objection.empty())
         walked_string_move = ranges_of(recommendation.walked_choices, Strategy::string_move, top_of_walk(plan));
     recommendation.string_move = joined_ranges(hot_string_move, walked_string_move);
+    leave_out_if_too_many("COPYLIB_STRING_MOVE", recommendation.string_move, recommendation.too_many_ranges);
+    leave_out_if_too_many("COPYLIB_MEDIUM_COPY", recommendation.medium, recommendation.too_many_ranges);
     return recommendation;
 }
 
@@ -108,5 +121,6 @@ std::string recommendation_note(const TuneRecommendation &recommendation)
     }
     if (!recommendation.hot_objection.empty())
         note += "; " + recommendation.hot_objection + "; no range below the walked sizes is recommended";
+    if (!recommendation.too_many_ranges.empty()) note += "; " + recommendation.too_many_ranges;
     return note;
 }

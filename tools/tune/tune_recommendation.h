@@ -47,6 +47,8 @@ struct TuneRecommendation {
     // Why a sweep recommends nothing (the canary moved during it).
     std::string walked_objection;
     std::string hot_objection;
+    // Why a strategy's ranges are left out: more than the library takes.
+    std::string too_many_ranges;
 };
 
 TuneRecommendation recommend(const TunePlan &plan, const TuneMeasurements &measured, const TuneVerdicts &verdicts);

@@ -109,13 +109,6 @@ std::string walked_string_move_table(const std::vector<SizeVerdict> &verdicts)
 
 namespace {
 
-const SizeVerdict *verdict_at(const std::vector<SizeVerdict> &verdicts, std::uint64_t size)
-{
-    for (const SizeVerdict &verdict : verdicts)
-        if (verdict.size == size) return &verdict;
-    return nullptr;
-}
-
 const char *choice_at(const std::vector<SizeChoice> &choices, std::uint64_t size)
 {
     for (const SizeChoice &choice : choices)
