@@ -31,4 +31,4 @@ elif [[ ${#options[@]} -eq 0 ]]; then
 fi
 build/bench/copy_suite "${options[@]}" --benchmark_report_aggregates_only=true \
     --benchmark_out="$results" --benchmark_out_format=json
-tools/figures.py "$results"
+tools/results/figures.py "$results"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/figures.py on a fixture in copy_suite's JSON form: which entries it
+"""tools/results/figures.py on a fixture in copy_suite's JSON form: which entries it
 reads, the ratios and the target verdicts it prints."""
 
 from __future__ import annotations
@@ -13,7 +13,7 @@ from contextlib import redirect_stderr, redirect_stdout
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent.parent / "tools"))
+sys.path.insert(0, str(HERE.parent.parent / "tools" / "results"))
 import figures  # noqa: E402
 
 FIXTURE = HERE / "fixtures" / "suite_results.json"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/figures.py on thread family results: the per-thread-count tables,
+"""tools/results/figures.py on thread family results: the per-thread-count tables,
 the comparison with a baseline run, and the single-thread tables left
 byte for byte as they were when thread results sit beside them."""
 
@@ -14,7 +14,7 @@ from contextlib import redirect_stdout
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent.parent / "tools"))
+sys.path.insert(0, str(HERE.parent.parent / "tools" / "results"))
 import figures  # noqa: E402
 import figures_threads  # noqa: E402
 from figures_test import table_lines  # noqa: E402

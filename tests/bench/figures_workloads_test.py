@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/figures.py on copy_suite's workload families: the names it reads,
+"""tools/results/figures.py on copy_suite's workload families: the names it reads,
 the medians and ratios of the two tables, and the older tables left as they
 were when a file holds both kinds of family."""
 
@@ -14,7 +14,7 @@ from contextlib import redirect_stdout
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent.parent / "tools"))
+sys.path.insert(0, str(HERE.parent.parent / "tools" / "results"))
 import figures  # noqa: E402
 import figures_workloads  # noqa: E402
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/plot.py: which charts it draws for which families of a copy_suite
+"""tools/results/plot.py: which charts it draws for which families of a copy_suite
 file and of `copylib_tune --json`, what each chart holds (series, markers,
 margin bands, ranges), the SVG it writes, and its refusals of files it cannot
 use. No timing is judged."""
@@ -17,7 +17,7 @@ from contextlib import redirect_stderr, redirect_stdout
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent.parent / "tools"))
+sys.path.insert(0, str(HERE.parent.parent / "tools" / "results"))
 import plot  # noqa: E402
 import plot_suite  # noqa: E402
 import plot_tune  # noqa: E402

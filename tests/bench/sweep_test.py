@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""tools/sweep.py: its size and offset options, the runs it plans, the CSV it
+"""tools/results/sweep.py: its size and offset options, the runs it plans, the CSV it
 writes from the programs' output and the chart it draws. FakeProgramsTest runs
 it on stand-in programs with known output; RealProgramsTest (run with
 SWEEP_BUILD_DIR set to a build folder) on the built programs."""
@@ -18,7 +18,7 @@ import unittest
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-SWEEP = HERE.parent.parent / "tools" / "sweep.py"
+SWEEP = HERE.parent.parent / "tools" / "results" / "sweep.py"
 sys.path.insert(0, str(SWEEP.parent))
 import sweep  # noqa: E402
 

@@ -3,7 +3,7 @@
 
 - every relative link and image resolves, to a file and, with a #fragment,
   to a heading of that file;
-- every project path the pages name in code (`tools/plot.py`,
+- every project path the pages name in code (`tools/results/plot.py`,
   `build/bench/copy_suite`, ...) exists: paths are taken from the project's
   root, `build/` standing for the build folder the test runs against;
 - every --option the pages show exists: an option after a tool in a command
@@ -122,7 +122,7 @@ def refusing_program(name: str, path: str) -> Tool:
 def python_tool(root: Path, name: str) -> Tool:
     """Options: the lines of --help's option list ('  -o OUT, --out OUT  ...'),
     not its description, which may quote other tools' options."""
-    output = ask([sys.executable, str(root / "tools" / name), "--help"])
+    output = ask([sys.executable, str(root / "tools" / "results" / name), "--help"])
     listed = [line for line in output.splitlines() if re.match(r"\s{2}-", line)]
     own = option_tokens("\n".join(listed)) - {"--help"}
     return Tool(name, own, own | {"--help"})

@@ -25,11 +25,11 @@ class PagesTest(unittest.TestCase):
         self.folder = tempfile.TemporaryDirectory()
         self.root = Path(self.folder.name)
         (self.root / "docs").mkdir()
-        (self.root / "tools").mkdir()
-        (self.root / "tools" / "sweep.py").write_text("")
+        (self.root / "tools" / "results").mkdir(parents=True)
+        (self.root / "tools" / "results" / "sweep.py").write_text("")
         (self.root / "build" / "bench").mkdir(parents=True)
         (self.root / "build" / "bench" / "copy_suite").write_text("")
-        (self.root / "docs" / "suite.md").write_text("# The suite\n\n## The figures: `tools/figures.py`\n\n## Options\n\n## Options\n")
+        (self.root / "docs" / "suite.md").write_text("# The suite\n\n## The figures: `tools/results/figures.py`\n\n## Options\n\n## Options\n")
 
     def tearDown(self):
         self.folder.cleanup()
@@ -42,9 +42,9 @@ class PagesTest(unittest.TestCase):
     def test_links_resolve_to_files_and_headings(self):
         cases = [
             ("[s](suite.md)", []),
-            ("[s](suite.md#the-figures-toolsfigurespy)", []),
+            ("[s](suite.md#the-figures-toolsresultsfigurespy)", []),
             ("[s](suite.md#options-1)", []),
-            ("![chart](../tools/sweep.py) [web](https://example.org/x)", []),
+            ("![chart](../tools/results/sweep.py) [web](https://example.org/x)", []),
             ("[s](missing.md)", ["no such file"]),
             ("[s](suite.md#the-figures)", ["no such heading"]),
         ]
@@ -56,7 +56,7 @@ class PagesTest(unittest.TestCase):
     def test_paths_in_code_exist_with_build_standing_for_the_build_folder(self):
         build = self.root / "build"
         cases = [
-            ("`tools/sweep.py` and `build/bench/copy_suite`", 0),
+            ("`tools/results/sweep.py` and `build/bench/copy_suite`", 0),
             ("```sh\nbuild/bench/copy_suite --huge_pages\n```", 0),
             ("`out/suite.json`, `/tmp/x`, `build/bench/NAME`, `/tmp/sort-%p.csv`", 0),  # made by a run, placeholders
             ("`tools/nothing.py`", 1),
@@ -70,11 +70,11 @@ class PagesTest(unittest.TestCase):
     def test_options_belong_to_the_command_before_them(self):
         cases = [
             ("```sh\nbuild/bench/copy_suite --huge_pages --benchmark_filter='/x/'\n```", []),
-            ("`tools/sweep.py --sizes 64,4k --no-build`", []),
+            ("`tools/results/sweep.py --sizes 64,4k --no-build`", []),
             ("`tools/run_copy_suite.sh --workloads --huge_pages`", []),      # passed on to the suite
             ("`--no-build`, `--huge_pages=true`", []),                        # some tool's
-            ("```sh\ncmake --build build --target x && tools/sweep.py --help\n```", []),
-            ("`tools/sweep.py --huge_pages`", ["sweep.py has no option --huge_pages"]),
+            ("```sh\ncmake --build build --target x && tools/results/sweep.py --help\n```", []),
+            ("`tools/results/sweep.py --huge_pages`", ["sweep.py has no option --huge_pages"]),
             ("```sh\nbuild/bench/copy_suite \\\n    --sizes=1\n```", ["copy_suite has no option --sizes"]),
             ("`cmake --huge_pages`", ["cmake has no option --huge_pages"]),
             ("`--frobnicate`", ["--frobnicate is no option of any tool"]),
@@ -86,7 +86,7 @@ class PagesTest(unittest.TestCase):
                 self.assertEqual([problem.rsplit(": ", 1)[1] for problem in problems], expected)
 
     def test_every_own_option_and_group_is_shown_somewhere(self):
-        pages = [self.page("`tools/sweep.py --sizes 1` and `tools/install_dependencies.sh plot`")]
+        pages = [self.page("`tools/results/sweep.py --sizes 1` and `tools/install_dependencies.sh plot`")]
         problems = docs_check.check_described(pages, TOOLS, {"build", "plot", "timing"})
         self.assertEqual(sorted(problems), sorted([
             "copy_suite takes --huge_pages, which no page shows", "sweep.py takes --no-build, which no page shows",

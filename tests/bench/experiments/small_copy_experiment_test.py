@@ -2,7 +2,7 @@
 """Runs small_copy_experiment briefly in small pools and checks what it
 prints: every routine in every walk shape of the pools asked for, each with
 its ticks per call and no error, the refusal of an unknown option, and the
-ratio table tools/small_copy_ratios.py makes of the output. No timing is
+ratio table tools/results/small_copy_ratios.py makes of the output. No timing is
 judged. Skipped on a processor without AVX-512BW, where the program says so
 and exits with 1.
 
@@ -18,7 +18,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-TOOLS = Path(__file__).resolve().parents[3] / "tools"
+TOOLS = Path(__file__).resolve().parents[3] / "tools" / "results"
 sys.path.insert(0, str(TOOLS))
 import small_copy_ratios  # noqa: E402
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Charts of a run, one SVG per family it holds:
 
-    tools/plot.py RESULTS.json [-o DIR]
+    tools/results/plot.py RESULTS.json [-o DIR]
 
 RESULTS.json is either copy_suite's output (--benchmark_out_format=json; any
 mix of the offset, workload and thread families) or `copylib_tune --json`
@@ -9,8 +9,8 @@ mix of the offset, workload and thread families) or `copylib_tune --json`
 paths to standard output, one a line. Exit status 0; 1 when the file holds
 no family to draw; 2 when it cannot be read.
 
-Needs no plotting package: the SVG is written directly (tools/svg_chart.py).
-What each chart shows: tools/plot_suite.py and tools/plot_tune.py."""
+Needs no plotting package: the SVG is written directly (tools/results/svg_chart.py).
+What each chart shows: tools/results/plot_suite.py and tools/results/plot_tune.py."""
 
 from __future__ import annotations
 
@@ -23,7 +23,7 @@ import plot_suite
 import plot_tune
 import svg_chart
 
-ROOT = Path(__file__).resolve().parent.parent
+ROOT = Path(__file__).resolve().parents[2]
 
 
 def charts_of(document: dict) -> list:

@@ -1,4 +1,4 @@
-"""The thread family's tables for tools/figures.py. One per thread count: per
+"""The thread family's tables for tools/results/figures.py. One per thread count: per
 size, each routine's aggregate bytes per tick (all threads copying at once,
 each on its own blocks), fast_copy / memcpy, and fast_copy's slowest thread
 over the mean of its threads (aggregate / threads; 1.00: the threads shared

@@ -1,4 +1,4 @@
-"""Tables of copy_suite's workload families, for tools/figures.py:
+"""Tables of copy_suite's workload families, for tools/results/figures.py:
 
 - ROUTINE/distribution:NAME/pool:LEVEL: per distribution and pool, the median
   ticks per call of each routine (fewer is faster) and fast_copy's speed

@@ -9,14 +9,14 @@ fast_copy / best(memcpy, REP MOVSB, loop), each checked against its target:
 
     build/bench/copy_suite --benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/size:[0-9]+/dst:' \\
         --benchmark_repetitions=5 --benchmark_out=out/suite.json --benchmark_out_format=json
-    tools/figures.py out/suite.json
+    tools/results/figures.py out/suite.json
 
 Medians come from the repetitions' median aggregates; a run without
 repetitions gives the median of its iteration entries. One table per offset
 pair. With --baseline OLD.json, also each routine's median over its median in
 the older run, size by size. A tick of the time-stamp counter is not a core
 cycle. Results of the thread family (ROUTINE/size:N/threads:T) get tables of
-their own after these, one per thread count (tools/figures_threads.py).
+their own after these, one per thread count (tools/results/figures_threads.py).
 
 A file that holds the workload families (size distributions and fixed sizes
 in cache-state pools) gets their tables too, after these: see

@@ -1,4 +1,4 @@
-"""What every table of tools/figures.py reads from a copy_suite JSON file:
+"""What every table of tools/results/figures.py reads from a copy_suite JSON file:
 result names taken apart, medians of a counter, and the numbers' spelling.
 Shared by the tables of each benchmark family."""
 

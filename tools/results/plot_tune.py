@@ -1,4 +1,4 @@
-"""The charts of `copylib_tune --json`, for tools/plot.py, from its `tables`
+"""The charts of `copylib_tune --json`, for tools/results/plot.py, from its `tables`
 member: per table, the median ratio of the two strategies against the size,
 the noise margin drawn as a band around 1 (a strategy leads only outside it),
 and what the run concluded marked on the size axis:

@@ -1,4 +1,4 @@
-"""Charts as plain SVG text, for tools/plot.py: a line chart over a size axis
+"""Charts as plain SVG text, for tools/results/plot.py: a line chart over a size axis
 (logarithmic, base 2) or a count axis, and a grouped bar chart. No plotting
 package is needed; the output is a self-contained file any browser shows.
 

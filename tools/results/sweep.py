@@ -3,9 +3,9 @@
 results to a CSV file and draws bytes per tick against size, one chart per
 offset, with the data-cache sizes that copylib_info reports marked on it.
 
-    tools/sweep.py                                  # 1 B to 256 MiB, offsets 0 and 7
-    tools/sweep.py --sizes 4k..64M --offsets 0,1,32 --out out/sweep-avx
-    tools/sweep.py --sizes 64,4096,1M --repeat 3 --format png
+    tools/results/sweep.py                                  # 1 B to 256 MiB, offsets 0 and 7
+    tools/results/sweep.py --sizes 4k..64M --offsets 0,1,32 --out out/sweep-avx
+    tools/results/sweep.py --sizes 64,4096,1M --repeat 3 --format png
 
 Sizes are a list (64,4k,1M: k, M and G are powers of 1024) or a range A..B,
 which takes every power of two from A to B and one odd size between each two
@@ -27,7 +27,7 @@ import sys
 from dataclasses import dataclass
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
+ROOT = Path(__file__).resolve().parents[2]
 
 # Program, where the build puts it, and the name its line carries on the chart.
 PROGRAMS = [

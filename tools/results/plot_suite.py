@@ -1,4 +1,4 @@
-"""The charts of a copy_suite JSON file, for tools/plot.py, one per family
+"""The charts of a copy_suite JSON file, for tools/results/plot.py, one per family
 present (any mix of them):
 
 - ROUTINE/size:N/dst:D/src:S: bytes per tick against the size, one line per
@@ -14,7 +14,7 @@ present (any mix of them):
   thread's (dashed) against the number of threads, one colour per routine;
   one chart per size.
 
-Medians as tools/figures.py takes them. Each chart is (file name, chart),
+Medians as tools/results/figures.py takes them. Each chart is (file name, chart),
 drawn by svg_chart.draw."""
 
 from __future__ import annotations
