@@ -36,7 +36,7 @@ namespace {
 // Past the largest power of two tried, with room for the counts around it.
 constexpr std::size_t largest_count = 320 * 1024;
 constexpr unsigned largest_power = 18;
-constexpr std::size_t every_source_alignment_up_to = 4096;
+constexpr std::size_t every_other_alignment_up_to = 4096;
 // The count's kind and the most any kind reads after it (raw_count's four).
 constexpr std::size_t count_choice_bytes = 5;
 constexpr std::size_t tuned_choice_bytes = 2;
@@ -121,13 +121,22 @@ std::uint64_t choose_edge(FuzzInput &input, std::uint64_t threshold, const std::
     return choice == bounds.size() ? threshold : bounds[choice];
 }
 
+// Two to 63 whole 64-byte blocks and any tail: the loops' exits and every
+// tail, at counts where every other alignment is tried too.
+std::uint64_t blocks_and_tail(FuzzInput &input)
+{
+    const std::uint64_t blocks = 2 + input.byte() % 62;
+    return blocks * 64 + input.byte() % 64;
+}
+
 std::uint64_t choose_count(FuzzInput &input, std::uint64_t threshold, const std::vector<std::uint64_t> &bounds)
 {
-    switch (input.byte_below(5)) {
+    switch (input.byte_below(6)) {
     case 0: return input.byte_below(131); // the short paths and the first blocks
     case 1: return near(std::uint64_t{1} << input.byte_below(largest_power + 1), input);
     case 2: return near(choose_edge(input, threshold, bounds), input);
     case 3: return near_whole_blocks(input);
+    case 4: return blocks_and_tail(input);
     default: return raw_count(input);
     }
 }
@@ -175,12 +184,14 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
         std::min<std::uint64_t>(choose_count(count_choice, threshold, bounds), routine.largest_count);
     blocks.copy_and_check(copy, name.c_str(), count, destination, source);
     // Up to a few KiB a copy costs less than the check of the whole regions:
-    // then every other source alignment is tried too, each checked with a
-    // margin wider than any move.
-    if (count <= every_source_alignment_up_to) {
-        for (std::size_t alignment = 1; alignment < 64; ++alignment) {
-            const BlockPlacement moved{(source.offset + alignment) % 64, source.at_end};
-            blocks.copy_and_check(copy, name.c_str(), count, destination, moved, 256);
+    // then every other destination alignment is tried too, the source moving
+    // twice as far (so that the source's offset from the destination takes
+    // every value as well), each checked with a margin wider than any move.
+    if (count <= every_other_alignment_up_to) {
+        for (std::size_t step = 1; step < 64; ++step) {
+            const BlockPlacement moved_destination{(destination.offset + step) % 64, destination.at_end};
+            const BlockPlacement moved_source{(source.offset + 2 * step) % 64, source.at_end};
+            blocks.copy_and_check(copy, name.c_str(), count, moved_destination, moved_source, 256);
         }
     }
     return 0;

@@ -34,7 +34,7 @@ constexpr std::size_t largest_count = 320 * 1024;
 // Disjoint blocks up to two pages apart: the distances whose page offsets a
 // forward or backward loop may test for aliasing.
 constexpr std::size_t largest_gap = 8192;
-constexpr std::size_t every_distance_up_to = 4096;
+constexpr std::size_t every_alignment_up_to = 4096;
 
 struct MoveRoutine {
     const char *name;
@@ -104,11 +104,13 @@ int fuzz_move(const std::uint8_t *data, std::size_t size)
     const auto [to, from] = destination_and_source(placement, direction, distance, count);
     region().move_and_check(routine.move, name.c_str(), count, to, from);
     // Short moves cost less than the check of the whole region: then the
-    // next 63 distances in the same direction are tried too, each checked
-    // with a margin wider than any move.
-    if (count <= every_distance_up_to) {
+    // pair is tried at every other alignment too, each time one byte further
+    // apart (the same direction), each checked with a margin wider than any
+    // move.
+    if (count <= every_alignment_up_to) {
         for (std::size_t step = 1; step < 64; ++step) {
-            const auto [near_to, near_from] = destination_and_source(placement, direction, distance + step, count);
+            const BlockPlacement moved{(placement.offset + step) % 64, placement.at_end};
+            const auto [near_to, near_from] = destination_and_source(moved, direction, distance + step, count);
             region().move_and_check(routine.move, name.c_str(), count, near_to, near_from, 256);
         }
     }
