@@ -36,7 +36,8 @@ std::vector<std::ptrdiff_t> distances(std::size_t count)
     return result;
 }
 
-constexpr std::size_t region_size = 32768;
+// Room for the largest count twice over, and the farthest distance.
+constexpr std::size_t region_size = 2 * 40001 + 4103 + 4096;
 
 // The union of the two blocks starts `gap` bytes after the region's start,
 // or ends `gap` bytes before its end.
@@ -73,11 +74,13 @@ testing::AssertionResult move_and_check(ReferenceRegion &region, CopyFunction mo
     return verdict;
 }
 
-// Every count, distance and placement; stops at the first wrong move.
+// Every count, distance and placement; stops at the first wrong move. The
+// counts from 32 KiB take the 64-byte routine's string move when the blocks
+// are disjoint.
 void sweep(CopyFunction move)
 {
     ReferenceRegion region(region_size);
-    for (const std::size_t count : boundary_counts({100, 200, 300, 575, 700, 1000, 1025, 2049, 4097, 5003})) {
+    for (const std::size_t count : boundary_counts({100, 200, 300, 575, 700, 1000, 1025, 2049, 4097, 5003, 32767, 32768, 40001})) {
         for (const std::ptrdiff_t distance : distances(count)) {
             for (const Placement placement : placements) {
                 ASSERT_TRUE(move_and_check(region, move, count, distance, placement));
