@@ -203,6 +203,7 @@ class OptionsTest(unittest.TestCase):
             ("nothing in common", [*fixtures, "--filter", "no_such_routine"], 1),
             ("a file that is not there", [str(FIXTURE_A), str(HERE / "fixtures" / "missing.json")], 1),
             ("a time is not a rate", [*fixtures, "--counter", "real_time"], 2),
+            ("ticks per call are a time too", [*fixtures, "--counter", "ticks_per_call"], 2),
             ("a level outside (0, 1)", [*fixtures, "--alpha", "1.5"], 2),
             ("a filter that is no regex", [*fixtures, "--filter", "("], 2),
         ]

@@ -39,7 +39,7 @@ from mann_whitney import mann_whitney, smallest_p_value
 from suite_results import format_number, ratio
 
 CANARY_WARNING_SPREAD = 0.05  # the suite's own threshold for its warning
-TIME_KEYS = ("real_time", "cpu_time")
+TIME_KEYS = ("real_time", "cpu_time", "ticks_per_call")
 SLOWER_STATUS = 3
 
 
@@ -201,7 +201,8 @@ def main(argv: list[str]) -> int:
     parser.add_argument("--alpha", type=level_argument, default=0.05,
                         help="significance level of the U test (default 0.05): B is faster or slower when p < ALPHA")
     parser.add_argument("--counter", default="bytes_per_tick",
-                        help="the rate to compare, higher is faster (default bytes_per_tick; or bytes_per_second)")
+                        help="the rate to compare, higher is faster (default bytes_per_tick; or bytes_per_second; "
+                             "not a time such as ticks_per_call)")
     parser.add_argument("--filter", default="", help="compare only the benchmarks whose names match this regex")
     parser.add_argument("--fail-on-slower", action="store_true",
                         help=f"exit with status {SLOWER_STATUS} when B is slower at some benchmark")
