@@ -163,7 +163,7 @@ class TunedPlanTest(unittest.TestCase):
 
 def paired(size: int, offsets: tuple[int, int], ratios: dict[str, tuple], trials: int = 400) -> dict:
     """A paired-family entry: each ratio as (median, low, high), None for a bound left out."""
-    name = f"paired/size:{size}/dst:{offsets[0]}/src:{offsets[1]}"
+    name = f"paired/size:{size}/dst:{offsets[0]}/src:{offsets[1]}/iterations:1/repeats:1"
     entry = {"name": name, "run_name": name, "run_type": "iteration", "iterations": 1, "trials": trials}
     for ratio_name, (median_value, low, high) in ratios.items():
         entry[ratio_name] = median_value
@@ -267,6 +267,12 @@ class PairedResultsTest(unittest.TestCase):
         self.assertEqual(result.ratios, {
             "fast_copy/memcpy": figures_paired.PairedRatio(1.5, 1.4, 1.6),
             "fast_copy_tuned/fast_copy": figures_paired.PairedRatio(0.9, 0.8, 1.0)})
+
+    def test_reads_the_name_with_and_without_the_harness_suffixes(self):
+        for name in ("paired/size:64/dst:7/src:7", "paired/size:64/dst:7/src:7/iterations:1/repeats:1",
+                     "paired/size:64/dst:7/src:7/repeats:1"):
+            with self.subTest(name=name):
+                self.assertEqual(figures_paired.parse_paired_name(name), figures_paired.PairedCase(64, (7, 7)))
 
     def test_names_of_other_routines_or_keys_are_not_the_family(self):
         for name in ("fast_copy/size:64/dst:0/src:0", "paired/size:64/pool:L1", "paired/size:64/dst:0"):

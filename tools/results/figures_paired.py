@@ -1,6 +1,7 @@
 """The paired family's ratios for the tables of tools/results/figures.py.
 
-A benchmark paired/size:N/dst:D/src:S runs the routines of the figures at
+A benchmark paired/size:N/dst:D/src:S (the harness adds
+/iterations:1/repeats:1: each runs once) runs the routines of the figures at
 one size in many short trials, every routine once per trial in a shuffled
 order, and reports as counters each ratio's median over the trials and the
 bounds of its 95% interval: `fast_copy/memcpy` (memcpy's ticks over
@@ -18,6 +19,7 @@ from dataclasses import dataclass
 from suite_results import run_name_values
 
 FAMILY = "paired"
+HARNESS_SUFFIXES = ("iterations", "repeats")
 LOW, HIGH = "_low", "_high"
 
 
@@ -47,7 +49,13 @@ class PairedResult:
 
 
 def parse_paired_name(name: str) -> PairedCase | None:
-    parsed = run_name_values(name, ("size", "dst", "src"))
+    """'paired/size:4096/dst:0/src:33', and with the harness's suffixes for a
+    benchmark that fixes its iterations and repetitions
+    ('.../iterations:1/repeats:1'); None for a name of another family."""
+    parts = name.split("/")
+    while parts and parts[-1].split(":", 1)[0] in HARNESS_SUFFIXES:
+        parts.pop()
+    parsed = run_name_values("/".join(parts), ("size", "dst", "src"))
     if parsed is None or parsed[0] != FAMILY:
         return None
     values = parsed[1]
