@@ -175,8 +175,9 @@ def paired(size: int, offsets: tuple[int, int], ratios: dict[str, tuple], trials
 
 
 def report_of(document: dict) -> tuple[int, str]:
+    """figures.py's exit status and output on `document`, written to a file."""
     with tempfile.TemporaryDirectory() as folder:
-        path = Path(folder) / "paired.json"
+        path = Path(folder) / "suite.json"
         path.write_text(json.dumps(document))
         output = io.StringIO()
         with redirect_stdout(output):

@@ -10,19 +10,18 @@ Environment: COPY_SUITE names the program."""
 
 from __future__ import annotations
 
-import io
 import json
 import os
 import subprocess
 import sys
 import tempfile
 import unittest
-from contextlib import redirect_stdout
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent.parent / "tools" / "results"))
-import figures  # noqa: E402
+sys.path.insert(0, str(HERE))
+from figures_test import report_of  # noqa: E402
 
 SIZES = (1, 4096)
 OFFSET_PAIRS = ((0, 0), (0, 33))
@@ -82,7 +81,7 @@ class PairedFamilyTest(unittest.TestCase):
         for entry in self.benchmarks:
             label = entry.get("label", "")
             self.assertRegex(label, r"^best rival (memcpy|copy_movsb|load_store_loop_64), \d+ copies per timing, "
-                                    r"(decided|budget_spent|trial_cap)$")
+                                    r"(decided|budget spent|trial cap)$")
 
     def test_with_a_plan_the_tuned_binding_is_compared_too(self):
         for entry in self.tuned_document.get("benchmarks", []):
@@ -94,13 +93,8 @@ class PairedFamilyTest(unittest.TestCase):
             self.assertNotIn("fast_copy_tuned/memcpy", entry, entry["name"])
 
     def test_figures_show_the_paired_ratios(self):
-        with tempfile.TemporaryDirectory() as folder:
-            path = Path(folder) / "paired.json"
-            path.write_text(json.dumps(self.tuned_document))
-            output = io.StringIO()
-            with redirect_stdout(output):
-                self.assertEqual(figures.main([str(path)]), 0)
-        text = output.getvalue()
+        status, text = report_of(self.tuned_document)
+        self.assertEqual(status, 0)
         for offsets in OFFSET_PAIRS:
             self.assertIn(f"## destination offset {offsets[0]}, source offset {offsets[1]}", text)
         self.assertIn("paired fast/memcpy (95%)", text)
