@@ -31,10 +31,15 @@ ContenderResult reference_result(const std::string &name, const std::vector<doub
     return {name, positive.size(), median_interval(positive).median, 1, 1, 1, 0, EffectCall::equivalent};
 }
 
-std::vector<EffectCall> calls_of(const std::vector<ContenderResult> &results)
+std::vector<EffectCall> calls_of(const std::vector<ContenderResult> &results, const std::vector<std::vector<double>> &times,
+                                 const ComparisonOptions &options)
 {
     std::vector<EffectCall> calls;
     for (std::size_t c = 1; c < results.size(); ++c) calls.push_back(results[c].call);
+    if (options.also_decide) {
+        const std::vector<EffectCall> more = options.also_decide(times);
+        calls.insert(calls.end(), more.begin(), more.end());
+    }
     return calls;
 }
 
@@ -74,8 +79,8 @@ Comparison compare_contenders(const std::vector<Contender> &contenders, const Co
     for (std::size_t trial = 0; trial < options.warmup_trials; ++trial)
         for (const std::size_t c : order.next()) contenders[c].timing();
 
-    std::vector<std::vector<double>> times(contenders.size());
-    Comparison comparison{{}, 0, 0, StopReason::keep_going};
+    Comparison comparison{{}, 0, 0, StopReason::keep_going, std::vector<std::vector<double>>(contenders.size())};
+    std::vector<std::vector<double>> &times = comparison.times;
     std::size_t look_at = next_look(0, options.stopping);
     const Clock::time_point start = Clock::now();
     while (comparison.stopped_by == StopReason::keep_going) {
@@ -87,7 +92,8 @@ Comparison compare_contenders(const std::vector<Contender> &contenders, const Co
             continue;
         comparison.contenders = judge_trials(names, times, options.minimum_effect);
         comparison.stopped_by =
-            stop_reason(calls_of(comparison.contenders), comparison.trials, comparison.seconds, options.stopping);
+            stop_reason(calls_of(comparison.contenders, times, options), comparison.trials, comparison.seconds,
+                        options.stopping);
         look_at = next_look(comparison.trials, options.stopping);
     }
     return comparison;

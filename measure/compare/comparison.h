@@ -38,6 +38,11 @@ struct ComparisonOptions {
     StoppingRule stopping;
     std::size_t warmup_trials = 1; // run first, untimed
     std::uint64_t seed = 1;        // of the shuffled orders
+    // Further calls that must decide before the trials stop, made from the
+    // timings so far (times[c][t]): for comparisons the ratios to the
+    // reference do not cover, such as a contender against the better of two
+    // others trial by trial. Empty: none.
+    std::function<std::vector<EffectCall>(const std::vector<std::vector<double>> &)> also_decide;
 };
 
 struct ContenderResult {
@@ -60,6 +65,7 @@ struct Comparison {
     std::size_t trials;
     double seconds; // timed trials, from the first to the last
     StopReason stopped_by;
+    std::vector<std::vector<double>> times; // times[c][t]: contender c's timing in trial t
 };
 
 // The results from timings already taken: times[c][t] is contender c's

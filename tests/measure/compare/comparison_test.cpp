@@ -117,6 +117,27 @@ TEST(CompareContenders, TheBudgetEndsAComparisonThatCannotDecide)
     EXPECT_TRUE(std::isinf(comparison.contenders[1].low));
 }
 
+TEST(CompareContenders, FurtherCallsMustDecideTooAndSeeEveryTiming)
+{
+    // The contenders decide at once; the further call stays undecided until
+    // 40 trials have been taken.
+    Scripted reference{{100}};
+    Scripted faster{{80}};
+    std::size_t seen = 0;
+    ComparisonOptions options = options_with(12, 1000);
+    options.also_decide = [&](const std::vector<std::vector<double>> &times) {
+        seen = times.at(1).size();
+        return std::vector<EffectCall>{times[0].size() >= 40 ? EffectCall::faster : EffectCall::undecided};
+    };
+    const Comparison comparison =
+        compare_contenders({{"reference", reference.timing()}, {"faster", faster.timing()}}, options);
+    EXPECT_EQ(comparison.stopped_by, StopReason::decided);
+    EXPECT_GE(comparison.trials, 40u);
+    EXPECT_EQ(seen, comparison.trials);
+    ASSERT_EQ(comparison.times.size(), 2u);
+    EXPECT_EQ(comparison.times[1], std::vector<double>(comparison.trials, 80.0));
+}
+
 TEST(CompareContenders, TheClockTimesWorkThatDoesNotTimeItself)
 {
     int runs = 0;
