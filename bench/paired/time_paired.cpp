@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "bench/memory/copy_blocks.h"
@@ -17,30 +18,11 @@ constexpr std::size_t largest_minimum_trials = 400;
 constexpr double slow_trial_allowance = 1.5; // a busy host's trials run longer than the calibration's
 const char *const best_rivals[] = {"memcpy", "copy_movsb", "load_store_loop_64"};
 
-// Every timing each routine made, in the order made: the warm-up trials'
-// first, then one per trial, so that after the warm-ups index t of two
-// routines is the same trial. The ratios the engine does not take itself
-// (fast_copy against the best rival, tuned against untuned) are taken from
-// these by the engine's own arithmetic.
-struct TimingLog {
-    std::vector<std::vector<double>> times;
-    std::size_t warmup_trials;
-
-    // One routine's timings of the comparison's trials; empty when they do
-    // not line up with its trials.
-    std::vector<double> trials_of(std::size_t routine, std::size_t trials) const
-    {
-        const std::vector<double> &all = times[routine];
-        if (all.size() != warmup_trials + trials) return {};
-        return {all.begin() + static_cast<std::ptrdiff_t>(warmup_trials), all.end()};
-    }
-};
-
-std::ptrdiff_t index_of(const std::vector<CopyRoutine> &routines, const std::string &name)
+std::optional<std::size_t> index_of(const std::vector<CopyRoutine> &routines, const std::string &name)
 {
     for (std::size_t index = 0; index < routines.size(); ++index)
-        if (routines[index].name == name) return static_cast<std::ptrdiff_t>(index);
-    return -1;
+        if (routines[index].name == name) return index;
+    return std::nullopt;
 }
 
 void set_ratio(benchmark::State &state, const std::string &name, const ContenderResult &result)
@@ -51,33 +33,29 @@ void set_ratio(benchmark::State &state, const std::string &name, const Contender
     if (std::isfinite(result.high)) state.counters[name + "_high"] = result.high;
 }
 
-// `subject` over `reference`, trial by trial, when both ran and their
-// timings line up.
-void set_derived_ratio(benchmark::State &state, const std::vector<CopyRoutine> &routines, const TimingLog &log,
-                       std::size_t trials, std::ptrdiff_t reference, std::ptrdiff_t subject, const std::string &name)
+// `subject` over `reference`, trial by trial, from the comparison's own
+// timings, when both ran: the ratios the engine does not take itself
+// (fast_copy against the best rival, tuned against untuned), by its own
+// arithmetic.
+void set_derived_ratio(benchmark::State &state, const Comparison &comparison, std::optional<std::size_t> reference,
+                       std::optional<std::size_t> subject, const std::string &name)
 {
-    if (reference < 0 || subject < 0) return;
-    std::vector<std::vector<double>> times{log.trials_of(static_cast<std::size_t>(reference), trials),
-                                           log.trials_of(static_cast<std::size_t>(subject), trials)};
-    if (times[0].empty() || times[1].empty()) return;
-    const std::vector<ContenderResult> results = judge_trials(
-        {routines[static_cast<std::size_t>(reference)].name, routines[static_cast<std::size_t>(subject)].name},
-        times, default_minimum_effect);
+    if (!reference || !subject) return;
+    const std::vector<ContenderResult> results =
+        judge_trials({comparison.contenders[*reference].name, comparison.contenders[*subject].name},
+                     {comparison.times[*reference], comparison.times[*subject]}, default_minimum_effect);
     set_ratio(state, name, results.at(1));
 }
 
 // The rival of fast_copy (memcpy, REP MOVSB or the loop) with the highest
 // median ratio to memcpy.
-std::ptrdiff_t best_rival(const std::vector<CopyRoutine> &routines, const Comparison &comparison)
+std::optional<std::size_t> best_rival(const std::vector<CopyRoutine> &routines, const Comparison &comparison)
 {
-    std::ptrdiff_t best = -1;
+    std::optional<std::size_t> best;
     for (const char *name : best_rivals) {
-        const std::ptrdiff_t index = index_of(routines, name);
-        if (index < 0) continue;
-        if (best < 0 || comparison.contenders[static_cast<std::size_t>(index)].median_ratio >
-                            comparison.contenders[static_cast<std::size_t>(best)].median_ratio) {
+        const std::optional<std::size_t> index = index_of(routines, name);
+        if (index && (!best || comparison.contenders[*index].median_ratio > comparison.contenders[*best].median_ratio))
             best = index;
-        }
     }
     return best;
 }
@@ -89,6 +67,35 @@ std::size_t minimum_trials(double trial_seconds)
 {
     const std::size_t fitting = static_cast<std::size_t>(paired_budget_seconds / 4 / std::max(trial_seconds, 1e-9));
     return std::clamp(fitting, StoppingRule{}.minimum_trials, largest_minimum_trials);
+}
+
+// Trials sized to the copies: at least those that fit in a quarter of the
+// budget where they are cheap; beyond the caches, where a trial can take a
+// quarter of a second, the budget stretches to the engine's first look, so
+// that there is an interval.
+ComparisonOptions paired_options(const TimingLength &length, std::size_t routines)
+{
+    ComparisonOptions options;
+    const double trial_seconds = length.seconds * static_cast<double>(routines);
+    options.stopping.minimum_trials = minimum_trials(trial_seconds);
+    const double first_look_seconds = trial_seconds * static_cast<double>(StoppingRule{}.minimum_trials);
+    options.stopping.budget_seconds = std::max(paired_budget_seconds, slow_trial_allowance * first_look_seconds);
+    return options;
+}
+
+void report_ratios(benchmark::State &state, const std::vector<CopyRoutine> &routines, const Comparison &comparison,
+                   std::uint64_t copies)
+{
+    for (std::size_t index = 1; index < routines.size(); ++index) {
+        set_ratio(state, routines[index].name + "/" + routines.front().name, comparison.contenders[index]);
+    }
+    const std::optional<std::size_t> fast_copy = index_of(routines, "fast_copy");
+    const std::optional<std::size_t> best = best_rival(routines, comparison);
+    set_derived_ratio(state, comparison, best, fast_copy, "fast_copy/best");
+    set_derived_ratio(state, comparison, fast_copy, index_of(routines, "fast_copy_tuned"), "fast_copy_tuned/fast_copy");
+    state.counters["trials"] = static_cast<double>(comparison.trials);
+    state.SetLabel("best rival " + (best ? routines[*best].name : std::string("-")) + ", " + std::to_string(copies) +
+                   " copies per timing, " + stop_reason_name(comparison.stopped_by));
 }
 
 bool copies_correctly(const CopyRoutine &routine, const CopyTiming &timing)
@@ -108,25 +115,13 @@ void time_paired(benchmark::State &state, const std::vector<CopyRoutine> &routin
                       copy_case.count, 1};
     const TimingLength length = copies_per_timing(routines.front().copy, timing, timing_target_seconds);
     timing.copies = length.copies;
-
-    ComparisonOptions options;
-    const double trial_seconds = length.seconds * static_cast<double>(routines.size());
-    options.stopping.minimum_trials = minimum_trials(trial_seconds);
-    // Beyond the caches a trial can take a quarter of a second: the budget
-    // then stretches to the engine's first look, so that there is an interval.
-    options.stopping.budget_seconds =
-        std::max(paired_budget_seconds, slow_trial_allowance * trial_seconds * static_cast<double>(StoppingRule{}.minimum_trials));
-    TimingLog log{std::vector<std::vector<double>>(routines.size()), options.warmup_trials};
     std::vector<Contender> contenders;
-    for (std::size_t index = 0; index < routines.size(); ++index) {
-        contenders.push_back({routines[index].name, [&, index] {
-                                  const double ticks = time_copies(routines[index].copy, timing);
-                                  log.times[index].push_back(ticks);
-                                  return ticks;
-                              }});
+    for (const CopyRoutine &routine : routines) {
+        contenders.push_back({routine.name, [&timing, copy = routine.copy] { return time_copies(copy, timing); }});
     }
+
     Comparison comparison;
-    for (auto _ : state) comparison = compare_contenders(contenders, options);
+    for (auto _ : state) comparison = compare_contenders(contenders, paired_options(length, routines.size()));
 
     for (const CopyRoutine &routine : routines) {
         if (!copies_correctly(routine, timing)) {
@@ -134,16 +129,5 @@ void time_paired(benchmark::State &state, const std::vector<CopyRoutine> &routin
             return;
         }
     }
-    for (std::size_t index = 1; index < routines.size(); ++index) {
-        set_ratio(state, routines[index].name + "/" + routines.front().name, comparison.contenders[index]);
-    }
-    const std::ptrdiff_t fast_copy = index_of(routines, "fast_copy");
-    const std::ptrdiff_t best = best_rival(routines, comparison);
-    set_derived_ratio(state, routines, log, comparison.trials, best, fast_copy, "fast_copy/best");
-    set_derived_ratio(state, routines, log, comparison.trials, fast_copy, index_of(routines, "fast_copy_tuned"),
-                      "fast_copy_tuned/fast_copy");
-    state.counters["trials"] = static_cast<double>(comparison.trials);
-    state.SetLabel("best rival " + (best < 0 ? std::string("-") : routines[static_cast<std::size_t>(best)].name) +
-                   ", " + std::to_string(timing.copies) + " copies per timing, " +
-                   stop_reason_name(comparison.stopped_by));
+    report_ratios(state, routines, comparison, timing.copies);
 }

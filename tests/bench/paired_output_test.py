@@ -30,7 +30,8 @@ RIVALS = ("fast_copy", "copy_movsb", "load_store_loop_64")
 PLAN = {"COPYLIB_MEDIUM_COPY": "129-8K"}
 
 
-def run_suite(folder: Path, *options: str, environment: dict[str, str] | None = None) -> tuple[subprocess.CompletedProcess, dict]:
+def run_suite(folder: Path, *options: str,
+              environment: dict[str, str] | None = None) -> tuple[subprocess.CompletedProcess, dict]:
     out = folder / "paired.json"
     result = subprocess.run([os.environ["COPY_SUITE"], FILTER, *options, f"--benchmark_out={out}",
                              "--benchmark_out_format=json"], capture_output=True, text=True, timeout=300,
