@@ -200,6 +200,10 @@ class PairedColumnsTest(unittest.TestCase):
             paired(8192, (0, 0), {"fast_copy/memcpy": (1.3, 1.25, 1.35), "fast_copy/best": (0.9, 0.88, 0.92)}),
             # Too few trials for an interval; below 0.90 of memcpy.
             paired(64, (0, 0), {"fast_copy/memcpy": (0.85, None, None)}, trials=3),
+            # Separate medians: 1.2 of memcpy; paired: below it, the whole interval too.
+            paired(32768, (0, 0), {"fast_copy/memcpy": (0.9, 0.88, 0.92), "fast_copy/best": (0.9, 0.8, 0.95)}),
+            # Separate medians: equal; paired median below memcpy, its interval reaching it.
+            paired(65536, (0, 0), {"fast_copy/memcpy": (0.98, 0.95, 1.01)}),
             failed,
             # An offset pair the other routines did not run at.
             paired(4096, (7, 7), {"fast_copy/memcpy": (1.1, 1.05, 1.15)}),
@@ -224,7 +228,8 @@ class PairedColumnsTest(unittest.TestCase):
             "8 KiB": ["1.333", "0.800", "1.300 (1.250-1.350)", "0.900 (0.880-0.920)", "400"],
             "64 B": ["0.950", "-", "0.850 (-)", "-", "3"],
             "128 B": ["0.850", "-", "-", "-", "-"],   # the paired run failed
-            "32 KiB": ["1.200", "0.938", "-", "-", "-"],  # no paired run at this size
+            "32 KiB": ["1.200", "0.938", "0.900 (0.880-0.920)", "0.900 (0.800-0.950)", "400"],
+            "512 MiB": ["0.500", "-", "-", "-", "-"],  # no paired run at this size
         }
         for size, cells in cases.items():
             with self.subTest(size=size):
@@ -236,7 +241,18 @@ class PairedColumnsTest(unittest.TestCase):
         self.assertEqual(verdicts["8 KiB"], "ok")                       # paired 0.90 of the best, not 0.80
         self.assertEqual(verdicts["64 B"], "MISS: < 0.90 x memcpy")     # paired 0.85, not 0.95
         self.assertEqual(verdicts["128 B"], "MISS: < 0.90 x memcpy")    # no paired figure: the medians' 0.85
-        self.assertIn("targets missed at 2 of 8 sizes: 64 B, 128 B", self.output)
+        self.assertEqual(verdicts["32 KiB"], "MISS: < memcpy")           # the whole interval below 1
+        self.assertEqual(verdicts["64 KiB"], "unclear: < memcpy")        # 0.98, but the interval reaches 1.01
+        self.assertIn("targets missed at 3 of 8 sizes: 64 B, 128 B, 32 KiB", self.output)
+        self.assertIn("unclear at 1 sizes (the paired median misses, its interval reaches the target): 64 KiB",
+                      self.output)
+
+    def test_a_miss_and_an_unclear_target_at_one_size(self):
+        result = figures_paired.PairedResult(100, {
+            "fast_copy/memcpy": figures_paired.PairedRatio(0.9, 0.85, 0.95),
+            "fast_copy/best": figures_paired.PairedRatio(0.8, 0.7, 0.9)})
+        self.assertEqual(figures.judged_misses(16384, 1.0, 1.0, result), (["< memcpy"], ["< 0.85 x best"]))
+        self.assertEqual(figures.judged_misses(16384, 1.0, 1.0, None), ([], []))
 
     def test_an_offset_pair_without_paired_runs_keeps_its_table(self):
         misaligned = table_lines(self.output, "## destination offset 0, source offset 33")
@@ -282,6 +298,13 @@ class PairedResultsTest(unittest.TestCase):
 
 
 class PairedTunedTest(unittest.TestCase):
+    def test_a_tuned_median_below_the_target_with_its_interval_above_is_unclear(self):
+        medians = {figures.Case("fast_copy_tuned", 1024, (0, 0)): 49.0, figures.Case("memcpy", 1024, (0, 0)): 50.0}
+        results = {figures_paired.PairedCase(1024, (0, 0)): figures_paired.PairedResult(100, {
+            "fast_copy_tuned/memcpy": figures_paired.PairedRatio(0.95, 0.90, 0.99)})}
+        rows = table_lines(figures.tuned_report(medians, results), "## the tuning plan")
+        self.assertEqual(rows["1 KiB"][-1], "unclear: < 0.97 x memcpy")
+
     def test_adds_the_paired_tuned_ratios_and_judges_the_plan_on_them(self):
         case = figures.Case
         medians = {case("fast_copy", 1024, (0, 0)): 40.0, case("memcpy", 1024, (0, 0)): 50.0,

@@ -31,7 +31,7 @@ from __future__ import annotations
 import argparse
 import json
 import sys
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from pathlib import Path
 
 import figures_paired
@@ -105,28 +105,43 @@ class Row:
     # The paired family's ratios at this size, when the table has its columns.
     paired: PairedResult | None = None
     paired_columns: bool = False
+    # Targets the paired median misses but its interval still reaches.
+    unclear: list[str] = field(default_factory=list)
 
     def cells(self) -> list[str]:
         judged_memcpy = judged_ratios(self.size, self.versus_memcpy, self.versus_best, self.paired)[0]
         checked = judged_memcpy is not None and self.size <= TARGET_HIGH
-        verdict = "MISS: " + ", ".join(self.misses) if self.misses else ("ok" if checked else "")
+        parts = ([f"MISS: {', '.join(self.misses)}"] if self.misses else []) + (
+            [f"unclear: {', '.join(self.unclear)}"] if self.unclear else [])
+        verdict = "; ".join(parts) if parts else ("ok" if checked else "")
         paired = paired_cells(self.paired, self.size) if self.paired_columns else []
         return ([size_name(self.size)] + [format_number(rate, 2) for rate in self.rates] +
                 [format_number(self.versus_memcpy, 3), format_number(self.versus_best, 3)] + paired + [verdict])
 
 
 def judged_ratios(size: int, versus_memcpy: float | None, versus_best: float | None,
-                  paired: PairedResult | None) -> tuple[float | None, float | None]:
+                  paired: PairedResult | None, upper: bool = False) -> tuple[float | None, float | None]:
     """The ratios the targets are judged on: the paired trials' medians where
     the run has them (a slow spell cannot favour one routine there), else the
-    ratios of the separate medians."""
+    ratios of the separate medians. `upper`: the paired intervals' upper
+    bounds instead of their medians, where there is an interval."""
     if paired is None:
         return versus_memcpy, versus_best
     paired_memcpy = paired.ratios.get(PAIRED_VERSUS_MEMCPY)
     paired_best = paired.ratios.get(PAIRED_VERSUS_BEST)
     in_best_range = BEST_RANGE[0] <= size <= BEST_RANGE[1]
-    return (paired_memcpy.median if paired_memcpy else versus_memcpy,
-            paired_best.median if paired_best and in_best_range else versus_best)
+    return (paired_memcpy.judged(upper) if paired_memcpy else versus_memcpy,
+            paired_best.judged(upper) if paired_best and in_best_range else versus_best)
+
+
+def judged_misses(size: int, versus_memcpy: float | None, versus_best: float | None,
+                  paired: PairedResult | None) -> tuple[list[str], list[str]]:
+    """The targets missed, and those the paired median misses while its
+    interval still reaches them (more trials could tell): a miss stands only
+    when the whole interval lies below the target."""
+    at_median = target_misses(size, *judged_ratios(size, versus_memcpy, versus_best, paired))
+    confirmed = target_misses(size, *judged_ratios(size, versus_memcpy, versus_best, paired, upper=True))
+    return confirmed, [miss for miss in at_median if miss not in confirmed]
 
 
 def table_rows(medians: dict[Case, float], offsets: tuple[int, int],
@@ -144,9 +159,9 @@ def table_rows(medians: dict[Case, float], offsets: tuple[int, int],
         if BEST_RANGE[0] <= size <= BEST_RANGE[1] and rivals:
             versus_best = ratio(rate["fast_copy"], max(rivals))
         at_size = paired.get(PairedCase(size, offsets))
-        misses = target_misses(size, *judged_ratios(size, versus_memcpy, versus_best, at_size))
+        misses, unclear = judged_misses(size, versus_memcpy, versus_best, at_size)
         rows.append(Row(size, [rate[routine] for routine, _ in COLUMNS], versus_memcpy, versus_best, misses,
-                        at_size, paired_columns))
+                        at_size, paired_columns, unclear))
     return rows
 
 
@@ -166,7 +181,7 @@ def median_rates(document: dict) -> dict[Case, float]:
 
 PAIRED_NOTE = ("Paired: the median over trials of each routine's ratio to the other's in the same trial, every "
                "routine timed once per trial in a shuffled order, with its 95% interval; the targets are judged on "
-               "it where the run has it.")
+               "it where the run has it, a miss only when the whole interval lies below the target.")
 
 
 def report(medians: dict[Case, float], paired: dict[PairedCase, PairedResult] | None = None) -> str:
@@ -186,6 +201,10 @@ def report(medians: dict[Case, float], paired: dict[PairedCase, PairedResult] | 
         lines.append("")
         lines.append(f"targets missed at {len(missed)} of {len(rows)} sizes" +
                      (": " + ", ".join(size_name(row.size) for row in missed) if missed else ""))
+        unclear = [row for row in rows if row.unclear]
+        if unclear:
+            lines.append(f"unclear at {len(unclear)} sizes (the paired median misses, its interval reaches the "
+                         "target): " + ", ".join(size_name(row.size) for row in unclear))
         lines.append("")
     return "\n".join(lines)
 
@@ -223,8 +242,11 @@ def tuned_report(medians: dict[Case, float], paired: dict[PairedCase, PairedResu
             at_size = paired.get(PairedCase(size, offsets))
             paired_ratios = [at_size.ratios.get(name) if at_size else None for name in PAIRED_TUNED]
             judged = paired_ratios[0].median if paired_ratios[0] else versus_memcpy
+            upper = paired_ratios[0].judged(upper=True) if paired_ratios[0] else versus_memcpy
             checked = judged is not None and TUNED_RANGE[0] <= size <= TUNED_RANGE[1]
-            verdict = "" if not checked else ("ok" if judged >= TUNED_TARGET else f"MISS: < {TUNED_TARGET} x memcpy")
+            verdict = "" if not checked else ("ok" if judged >= TUNED_TARGET else
+                                              f"MISS: < {TUNED_TARGET} x memcpy" if upper < TUNED_TARGET else
+                                              f"unclear: < {TUNED_TARGET} x memcpy")
             if verdict.startswith("MISS"):
                 missed.append(size_name(size))
             cells = [size_name(size)] + [format_number(rate, 2) for rate in (untuned, tuned, memcpy)]

@@ -29,6 +29,11 @@ class PairedRatio:
     low: float | None   # None: too few trials for an interval
     high: float | None
 
+    def judged(self, upper: bool) -> float:
+        """The median, or with `upper` the interval's upper bound (the median
+        when there is no interval)."""
+        return self.high if upper and self.high is not None else self.median
+
     def text(self) -> str:
         """'1.412 (1.398-1.425)', the interval in brackets."""
         if self.low is None or self.high is None:
