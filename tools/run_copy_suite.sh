@@ -3,7 +3,7 @@
 # 64-byte loop from 1 byte to 256 MiB with repetitions, and compares them side
 # by side in the paired family's shuffled trials; keeps the results (every
 # repetition, and the aggregates) in out/suite.json and prints the figures
-# table. Takes about a quarter of an hour.
+# table. Takes about twelve minutes on a quiet machine.
 # Usage: tools/run_copy_suite.sh [Google Benchmark option...]
 #   The options replace the default filter and repetitions, e.g.
 #   --benchmark_filter='/size:65536/' --benchmark_repetitions=9
