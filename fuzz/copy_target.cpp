@@ -1,9 +1,18 @@
 // Every copy routine this processor runs against a byte loop, on blocks next
-// to guard pages. The input chooses the routine, the non-temporal threshold,
-// for copy_tuned the variant and the tuning plan it applies, the count
-// (biased toward the edges where the routines change their moves: powers of
-// two, the threshold, the plan's range bounds) and both blocks' alignment and
-// placement.
+// to guard pages. The input chooses the routine, both blocks' alignment and
+// placement, the count (biased toward the edges where the routines change
+// their moves: powers of two, the threshold, the plan's range bounds), for
+// copy_tuned the variant and the tuning plan it applies, and the non-temporal
+// threshold.
+//
+// The choices that pick a class of inputs come first, each at a fixed place,
+// so that inputs of a few bytes (past its end an input reads as zeros) still
+// vary all of them:
+//   byte 0       the routine
+//   bytes 1, 2   the destination's and the source's placement
+//   bytes 3-7    the count: its kind, then up to four bytes of value
+//   bytes 8, 9   copy_tuned only: the variant under it, and which entry
+//   bytes 10-    the non-temporal threshold, then copy_tuned's plan
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -20,13 +29,17 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/guarded_copy_blocks.h"
+#include "fuzz/threshold_choice.h"
 
 namespace {
 
 // Past the largest power of two tried, with room for the counts around it.
 constexpr std::size_t largest_count = 320 * 1024;
 constexpr unsigned largest_power = 18;
-constexpr std::size_t every_source_alignment_up_to = 4096;
+constexpr std::size_t every_other_alignment_up_to = 4096;
+// The count's kind and the most any kind reads after it (raw_count's four).
+constexpr std::size_t count_choice_bytes = 5;
+constexpr std::size_t tuned_choice_bytes = 2;
 
 struct CopyRoutine {
     const char *name;
@@ -57,18 +70,6 @@ std::vector<CopyRoutine> routines_this_processor_runs()
     }
     routines.push_back({"copy_short", copy_short, 63});
     return routines;
-}
-
-// 0 for the library's default; otherwise small enough that the counts
-// below reach the non-temporal paths.
-std::uint64_t choose_threshold(FuzzInput &input)
-{
-    switch (input.byte_below(4)) {
-    case 0:
-    case 1: return 0;
-    case 2: return 1 + input.below(4096);
-    default: return 1 + input.below(largest_count);
-    }
 }
 
 // base - 128 to base + 127, not below 0: two 64-byte blocks either side.
@@ -120,13 +121,22 @@ std::uint64_t choose_edge(FuzzInput &input, std::uint64_t threshold, const std::
     return choice == bounds.size() ? threshold : bounds[choice];
 }
 
+// Two to 63 whole 64-byte blocks and any tail: the loops' exits and every
+// tail, at counts where every other alignment is tried too.
+std::uint64_t blocks_and_tail(FuzzInput &input)
+{
+    const std::uint64_t blocks = 2 + input.byte() % 62;
+    return blocks * 64 + input.byte() % 64;
+}
+
 std::uint64_t choose_count(FuzzInput &input, std::uint64_t threshold, const std::vector<std::uint64_t> &bounds)
 {
-    switch (input.byte_below(5)) {
+    switch (input.byte_below(6)) {
     case 0: return input.byte_below(131); // the short paths and the first blocks
     case 1: return near(std::uint64_t{1} << input.byte_below(largest_power + 1), input);
     case 2: return near(choose_edge(input, threshold, bounds), input);
     case 3: return near_whole_blocks(input);
+    case 4: return blocks_and_tail(input);
     default: return raw_count(input);
     }
 }
@@ -145,19 +155,24 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
     static const std::vector<CopyRoutine> routines = routines_this_processor_runs();
     FuzzInput input(data, size);
     const CopyRoutine &routine = routines[input.below(routines.size())];
-    const std::uint64_t threshold = set_nontemporal_threshold(choose_threshold(input));
+    const BlockPlacement destination = choose_placement(input);
+    const BlockPlacement source = choose_placement(input);
+    // Read once the threshold and the plan it may aim at are known.
+    FuzzInput count_choice = input.take(count_choice_bytes);
+    FuzzInput tuned_choice = input.take(tuned_choice_bytes);
+    const std::uint64_t threshold = set_nontemporal_threshold(choose_threshold(input, largest_count));
     std::string name = std::string(routine.name) + " (non-temporal threshold " + std::to_string(threshold);
     std::vector<std::uint64_t> bounds;
     CopyFunction copy = routine.copy;
     if (routine.copy == copy_tuned) {
         static const std::vector<CopyRoutine> variants = routines_of(copy_variant_entries());
-        const CopyRoutine &variant = variants[input.below(variants.size())];
+        const CopyRoutine &variant = variants[tuned_choice.below(variants.size())];
         const TuningPlan plan = choose_plan(input, bounds);
         bind_copy_tuned(variant.copy, plan);
         // The generic routine, or the variant's own entry (fast_copy's
         // binding under a plan): both take the routes just bound.
         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant.copy);
-        if (entry != nullptr && input.below(2) == 1) {
+        if (entry != nullptr && tuned_choice.below(2) == 1) {
             copy = entry->routine;
             name = std::string(entry->name) + name.substr(std::string(routine.name).size());
         }
@@ -165,17 +180,18 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
                 ", string move " + count_ranges_text(plan.string_move);
     }
     name += ")";
-    const std::uint64_t count = std::min<std::uint64_t>(choose_count(input, threshold, bounds), routine.largest_count);
-    const BlockPlacement destination = choose_placement(input);
-    const BlockPlacement source = choose_placement(input);
+    const std::uint64_t count =
+        std::min<std::uint64_t>(choose_count(count_choice, threshold, bounds), routine.largest_count);
     blocks.copy_and_check(copy, name.c_str(), count, destination, source);
     // Up to a few KiB a copy costs less than the check of the whole regions:
-    // then every other source alignment is tried too, each checked with a
-    // margin wider than any move.
-    if (count <= every_source_alignment_up_to) {
-        for (std::size_t alignment = 1; alignment < 64; ++alignment) {
-            const BlockPlacement moved{(source.offset + alignment) % 64, source.at_end};
-            blocks.copy_and_check(copy, name.c_str(), count, destination, moved, 256);
+    // then every other destination alignment is tried too, the source moving
+    // twice as far (so that the source's offset from the destination takes
+    // every value as well), each checked with a margin wider than any move.
+    if (count <= every_other_alignment_up_to) {
+        for (std::size_t step = 1; step < 64; ++step) {
+            const BlockPlacement moved_destination{(destination.offset + step) % 64, destination.at_end};
+            const BlockPlacement moved_source{(source.offset + 2 * step) % 64, source.at_end};
+            blocks.copy_and_check(copy, name.c_str(), count, moved_destination, moved_source, 256);
         }
     }
     return 0;

@@ -2,6 +2,7 @@
 // 0, so a short input is still a valid case (its choices all the smallest).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,17 @@ public:
     }
     std::uint8_t byte_below(std::uint8_t limit) { return static_cast<std::uint8_t>(byte() % limit); }
     bool flag() { return (byte() & 1) != 0; }
+
+    // The next `bytes` bytes (fewer at the end) as a reader of their own:
+    // choices read from it keep their place in the input whatever the
+    // choices before them read.
+    FuzzInput take(std::size_t bytes)
+    {
+        const std::size_t taken = used_ < size_ ? std::min(bytes, size_ - used_) : 0;
+        const FuzzInput part(data_ + used_, taken);
+        used_ += taken;
+        return part;
+    }
 
     // Everything not read yet.
     std::string_view rest()

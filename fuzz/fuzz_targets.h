@@ -18,6 +18,8 @@ int fuzz_program_arguments(const std::uint8_t *data, std::size_t size);
 int fuzz_record_path(const std::uint8_t *data, std::size_t size);
 int fuzz_blocks_overlap(const std::uint8_t *data, std::size_t size);
 int fuzz_count_ranges(const std::uint8_t *data, std::size_t size);
+int fuzz_move(const std::uint8_t *data, std::size_t size);
+int fuzz_set(const std::uint8_t *data, std::size_t size);
 
 struct FuzzTarget {
     const char *name; // also the folder of its seeds and regression inputs
@@ -33,4 +35,6 @@ inline constexpr FuzzTarget fuzz_targets[] = {
     {"record_path", fuzz_record_path},
     {"blocks_overlap", fuzz_blocks_overlap},
     {"count_ranges", fuzz_count_ranges},
+    {"move", fuzz_move},
+    {"set", fuzz_set},
 };

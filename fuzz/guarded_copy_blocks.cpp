@@ -10,8 +10,10 @@ namespace {
 
 constexpr std::size_t alignment = 64;
 
-// The reference every routine is held to. Not traced for coverage: its one
-// loop would cost more than the copy under test.
+} // namespace
+
+// Not traced for coverage: its one loop would cost more than the copy under
+// test.
 #if defined(__clang__)
 [[clang::no_sanitize("coverage")]]
 #endif
@@ -20,15 +22,21 @@ void byte_loop_copy(unsigned char *destination, const unsigned char *source, std
     for (std::size_t i = 0; i < count; ++i) destination[i] = source[i];
 }
 
-// Index of the first byte where the two differ; size when none does. The
-// library's comparison first: it runs uninstrumented, at full speed.
+// The library's comparison first: it runs uninstrumented, at full speed.
 std::size_t first_difference(const unsigned char *a, const unsigned char *b, std::size_t size)
 {
     if (std::memcmp(a, b, size) == 0) return size;
     return static_cast<std::size_t>(std::mismatch(a, a + size, b).first - a);
 }
 
-} // namespace
+std::size_t placed_start(std::size_t region_size, std::size_t length, BlockPlacement placement)
+{
+    if (!placement.at_end) return placement.offset;
+    // The highest start with this alignment whose span still fits; the
+    // region starts on a page boundary, so offsets are alignments.
+    const std::size_t highest = region_size - length;
+    return (highest - placement.offset) / alignment * alignment + placement.offset;
+}
 
 GuardedCopyBlocks::GuardedCopyBlocks(std::size_t largest_count)
     : largest_count_(largest_count),
@@ -47,11 +55,7 @@ GuardedCopyBlocks::GuardedCopyBlocks(std::size_t largest_count)
 std::size_t GuardedCopyBlocks::block_start(const GuardedRegion &region, std::size_t count,
                                            BlockPlacement placement) const
 {
-    if (!placement.at_end) return placement.offset;
-    // The highest start with this alignment whose block still fits; the
-    // region starts on a page boundary, so offsets are alignments.
-    const std::size_t highest = region.size() - count;
-    return (highest - placement.offset) / alignment * alignment + placement.offset;
+    return placed_start(region.size(), count, placement);
 }
 
 void GuardedCopyBlocks::restore(std::size_t destination_start, std::size_t count)

@@ -18,6 +18,17 @@ struct BlockPlacement {
     bool at_end;
 };
 
+// Where a span of `length` bytes at `placement` starts in a region of
+// `region_size` bytes that starts on a page boundary.
+std::size_t placed_start(std::size_t region_size, std::size_t length, BlockPlacement placement);
+
+// The reference every copy and move is held to (a move's on a copy of its
+// source block).
+void byte_loop_copy(unsigned char *destination, const unsigned char *source, std::size_t count);
+
+// Index of the first byte where the two differ; size when none does.
+std::size_t first_difference(const unsigned char *a, const unsigned char *b, std::size_t size);
+
 class GuardedCopyBlocks {
 public:
     // Blocks of up to largest_count bytes at any placement.

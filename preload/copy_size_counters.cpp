@@ -1,37 +1,50 @@
 #include "preload/copy_size_counters.h"
 
+#include <iterator>
+
 namespace {
 
-constinit std::atomic<std::uint64_t> exact_counts[largest_exact_size + 1] = {};
-constinit std::atomic<std::uint64_t> large_counts[large_bucket_count] = {};
-constinit std::atomic<std::uint64_t> large_bytes{0};
+struct AtomicSizeCounts {
+    std::atomic<std::uint64_t> exact[largest_exact_size + 1];
+    std::atomic<std::uint64_t> large[large_bucket_count];
+    std::atomic<std::uint64_t> large_bytes;
+};
+
+// Zero-initialised data: a family's pages are touched only once it is used.
+constinit AtomicSizeCounts family_counts[std::size(call_families)] = {};
+
+AtomicSizeCounts &counts_of(CallFamily family) { return family_counts[static_cast<unsigned>(family)]; }
 
 } // namespace
 
-void count_copy(std::uint64_t size)
+void count_call(CallFamily family, std::uint64_t size)
 {
+    AtomicSizeCounts &counts = counts_of(family);
     if (size <= largest_exact_size) {
-        exact_counts[size].fetch_add(1, std::memory_order_relaxed);
+        counts.exact[size].fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    large_counts[large_bucket_of(size)].fetch_add(1, std::memory_order_relaxed);
-    large_bytes.fetch_add(size, std::memory_order_relaxed);
+    counts.large[large_bucket_of(size)].fetch_add(1, std::memory_order_relaxed);
+    counts.large_bytes.fetch_add(size, std::memory_order_relaxed);
 }
 
-void take_counts(CopySizeCounts &counts)
+void take_counts(CallFamily family, CopySizeCounts &counts)
 {
+    const AtomicSizeCounts &source = counts_of(family);
     for (std::uint64_t size = 0; size <= largest_exact_size; ++size) {
-        counts.exact[size] = exact_counts[size].load(std::memory_order_relaxed);
+        counts.exact[size] = source.exact[size].load(std::memory_order_relaxed);
     }
     for (int bucket = 0; bucket < large_bucket_count; ++bucket) {
-        counts.large[bucket] = large_counts[bucket].load(std::memory_order_relaxed);
+        counts.large[bucket] = source.large[bucket].load(std::memory_order_relaxed);
     }
-    counts.large_bytes = large_bytes.load(std::memory_order_relaxed);
+    counts.large_bytes = source.large_bytes.load(std::memory_order_relaxed);
 }
 
 void clear_counts()
 {
-    for (auto &count : exact_counts) count.store(0, std::memory_order_relaxed);
-    for (auto &count : large_counts) count.store(0, std::memory_order_relaxed);
-    large_bytes.store(0, std::memory_order_relaxed);
+    for (AtomicSizeCounts &family : family_counts) {
+        for (auto &count : family.exact) count.store(0, std::memory_order_relaxed);
+        for (auto &count : family.large) count.store(0, std::memory_order_relaxed);
+        family.large_bytes.store(0, std::memory_order_relaxed);
+    }
 }

@@ -1,5 +1,6 @@
-// Per-size call counters: exact for 0 to 64 KiB, one per power of two above.
-// The copy path increments them with relaxed atomic adds, without a lock.
+// Per-size call counters, one set for each family of interposed functions:
+// exact for 0 to 64 KiB, one per power of two above. The call paths
+// increment them with relaxed atomic adds, without a lock.
 #pragma once
 
 #include <atomic>
@@ -17,18 +18,24 @@ constexpr std::uint64_t large_bucket_lower_bound(int bucket)
     return power > largest_exact_size ? power : largest_exact_size + 1;
 }
 
+// Which record a call is counted in: copies (memcpy, __memcpy_chk, mempcpy,
+// overlapping or not), moves (memmove, __memmove_chk) and fills (memset,
+// __memset_chk, bzero).
+enum class CallFamily : unsigned char { copy, move, set };
+inline constexpr CallFamily call_families[] = {CallFamily::copy, CallFamily::move, CallFamily::set};
+
 struct CopySizeCounts {
     std::uint64_t exact[largest_exact_size + 1];
     std::uint64_t large[large_bucket_count];
     std::uint64_t large_bytes;
 };
 
-void count_copy(std::uint64_t size);
+void count_call(CallFamily family, std::uint64_t size);
 
-// Reads every counter once, so that copies made while the result is written
-// out do not change it.
-void take_counts(CopySizeCounts &counts);
+// Reads every counter of the family once, so that calls made while the
+// result is written out do not change it.
+void take_counts(CallFamily family, CopySizeCounts &counts);
 
-// A forked child starts its own record: what the parent copied is the
+// A forked child starts its own record: what the parent called is the
 // parent's.
 void clear_counts();

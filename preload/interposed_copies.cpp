@@ -2,52 +2,29 @@
 // with this library in LD_PRELOAD reaches fast_copy through them. Nothing on
 // these paths may call memcpy: it would come straight back here. Hence no
 // __restrict on the parameters: with it the compiler may take the blocks as
-// disjoint and turn the overlap's memmove into a memcpy.
+// disjoint and turn the overlap's move into a copy.
 #include <cstddef>
-#include <cstdint>
-#include <cstdlib>
 #include <string.h>
-#include <unistd.h>
 
 #include "copylib/copylib.h"
 #include "preload/blocks_overlap.h"
-#include "preload/copy_size_counters.h"
-#include "preload/record_settings.h"
-
-#define PRELOAD_EXPORT extern "C" __attribute__((visibility("default")))
+#include "preload/interposed_call.h"
 
 namespace {
 
-inline void *copy_unrecorded(void *destination, const void *source, std::size_t count)
+// Overlapping blocks are undefined for memcpy, but programs pass them:
+// fast_move gives them the result they expect.
+inline void *copy_or_move(void *destination, const void *source, std::size_t count)
 {
     if (blocks_overlap(destination, source, count)) [[unlikely]] {
-        return memmove(destination, source, count);
+        return fast_move(destination, source, count);
     }
     return fast_copy(destination, source, count);
 }
 
-// Out of line, so that the path without recording saves no registers.
-[[gnu::noinline]] void *copy_recorded(void *destination, const void *source, std::size_t count)
-{
-    if (recording_enabled()) count_copy(count);
-    return copy_unrecorded(destination, source, count);
-}
-
 inline void *copy(void *destination, const void *source, std::size_t count)
 {
-    if (record_state.load(std::memory_order_relaxed) != RecordState::off) [[unlikely]] {
-        return copy_recorded(destination, source, count);
-    }
-    return copy_unrecorded(destination, source, count);
-}
-
-// What the C library does when a checked copy would overrun its object:
-// this message on standard error, then abort. Nothing is copied.
-[[noreturn]] void report_overflow()
-{
-    static constexpr char message[] = "*** buffer overflow detected ***: terminated\n";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
-    std::abort();
+    return run_counted<CallFamily::copy, copy_or_move>(count, destination, source, count);
 }
 
 } // namespace
@@ -62,7 +39,7 @@ PRELOAD_EXPORT void *memcpy(void *destination, const void *source, std::size_t c
 PRELOAD_EXPORT void *__memcpy_chk(void *destination, const void *source, std::size_t count,
                                   std::size_t destination_size) noexcept
 {
-    if (count > destination_size) [[unlikely]] report_overflow();
+    check_destination_size(count, destination_size);
     return copy(destination, source, count);
 }
 

@@ -4,6 +4,7 @@
 // exec, which run no destructors).
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
@@ -45,15 +46,21 @@ void report_problem(const char *problem)
     report(line);
 }
 
-void write_record()
+// Each family's files: COPYLIB_RECORD with the family's suffix. Stops at the
+// first that cannot be written.
+bool write_record(CallFamily family)
 {
     char path[PATH_MAX];
     if (record_path_truncated() || !expand_record_path(record_path_template(), getpid(), path, sizeof path)) {
         report_problem("COPYLIB_RECORD is longer than a path can be");
-        return;
+        return false;
     }
+    char family_path[PATH_MAX + 16];
+    std::snprintf(family_path, sizeof family_path, "%s%s", path, record_suffix(family));
     char error[PATH_MAX + 128];
-    if (!write_record_files(counts_at_exit, path, error, sizeof error)) report_problem(error);
+    if (write_record_files(counts_at_exit, family_path, error, sizeof error)) return true;
+    report_problem(error);
+    return false;
 }
 
 __attribute__((constructor)) void start_recording()
@@ -66,11 +73,17 @@ __attribute__((constructor)) void start_recording()
 __attribute__((destructor)) void finish_recording()
 {
     if (!recording_enabled()) return;
-    take_counts(counts_at_exit);
-    if (record_path_template()[0] != '\0') write_record();
+    bool writing = record_path_template()[0] != '\0';
+    RecordSummary summaries[std::size(call_families)];
+    // One family at a time through the one static copy of the counts.
+    for (const CallFamily family : call_families) {
+        take_counts(family, counts_at_exit);
+        if (writing) writing = write_record(family);
+        summaries[static_cast<unsigned>(family)] = summarize(counts_at_exit);
+    }
     if (summary_wanted()) {
-        char line[256];
-        format_summary(summarize(counts_at_exit), line, sizeof line);
+        char line[512];
+        format_summary(summaries, line, sizeof line);
         report(line);
     }
 }

@@ -117,9 +117,19 @@ bool write_one(const char *path, const CopySizeCounts &counts, Writer writer, ch
 
 } // namespace
 
+const char *record_suffix(CallFamily family)
+{
+    switch (family) {
+    case CallFamily::copy: return "";
+    case CallFamily::move: return ".move";
+    case CallFamily::set: return ".set";
+    }
+    return "";
+}
+
 bool write_record_files(const CopySizeCounts &counts, const char *path, char *error, std::size_t error_size)
 {
-    char large_path[PATH_MAX + 8];
+    char large_path[PATH_MAX + 32]; // room for a family suffix and ".large"
     std::snprintf(large_path, sizeof large_path, "%s.large", path);
     return write_one(path, counts, write_distribution, error, error_size) &&
            write_one(large_path, counts, write_large_buckets, error, error_size);

@@ -8,5 +8,10 @@
 
 #include "preload/copy_size_counters.h"
 
+// What a family's files add to COPYLIB_RECORD: nothing for the copies (the
+// record as it was before the other families had one), ".move" for
+// memmove's, ".set" for memset's.
+const char *record_suffix(CallFamily family);
+
 // False when a file could not be written; `error` then says which and why.
 bool write_record_files(const CopySizeCounts &counts, const char *path, char *error, std::size_t error_size);

@@ -33,6 +33,52 @@ void format_size(std::uint64_t size, bool is_bucket, char *text, std::size_t len
     std::snprintf(text, length, "%llu%s B", static_cast<unsigned long long>(size), is_bucket ? "+" : "");
 }
 
+// Appends to a fixed line with snprintf; what does not fit is cut off.
+struct LineWriter {
+    char *line;
+    std::size_t size;
+    std::size_t used = 0;
+
+    template <class... Values>
+    void append(const char *format, Values... values)
+    {
+        if (used >= size) return;
+        const int written = std::snprintf(line + used, size - used, format, values...);
+        if (written > 0) used += static_cast<std::size_t>(written);
+    }
+};
+
+// "1000 calls, 131072 bytes, median 64 B, 90th percentile 65536 B, 50.0% at
+// or below 64 B", or "0 calls, 0 bytes".
+void append_figures(LineWriter &writer, const RecordSummary &summary)
+{
+    const auto calls = static_cast<unsigned long long>(summary.calls);
+    const auto bytes = static_cast<unsigned long long>(summary.bytes);
+    if (summary.calls == 0) {
+        writer.append("0 calls, 0 bytes");
+        return;
+    }
+    char median[32];
+    char percentile_90[32];
+    format_size(summary.median, summary.median_is_bucket, median, sizeof median);
+    format_size(summary.percentile_90, summary.percentile_90_is_bucket, percentile_90, sizeof percentile_90);
+    const double share = 100.0 * static_cast<double>(summary.calls_up_to_64) / static_cast<double>(summary.calls);
+    writer.append("%llu calls, %llu bytes, median %s, 90th percentile %s, %.1f%% at or below 64 B", calls, bytes,
+                  median, percentile_90, share);
+}
+
+// The copies come first, unnamed, as the line began before it had the
+// other families: a reader of those figures finds them where they were.
+const char *family_prefix(CallFamily family)
+{
+    switch (family) {
+    case CallFamily::copy: return "";
+    case CallFamily::move: return "; memmove ";
+    case CallFamily::set: return "; memset ";
+    }
+    return "";
+}
+
 } // namespace
 
 RecordSummary summarize(const CopySizeCounts &counts)
@@ -55,19 +101,13 @@ RecordSummary summarize(const CopySizeCounts &counts)
     return summary;
 }
 
-void format_summary(const RecordSummary &summary, char *line, std::size_t size)
+void format_summary(const RecordSummary (&summaries)[std::size(call_families)], char *line, std::size_t size)
 {
-    const auto calls = static_cast<unsigned long long>(summary.calls);
-    const auto bytes = static_cast<unsigned long long>(summary.bytes);
-    if (summary.calls == 0) {
-        std::snprintf(line, size, "copylib_preload: 0 calls, 0 bytes\n");
-        return;
+    LineWriter writer{line, size};
+    writer.append("copylib_preload: ");
+    for (const CallFamily family : call_families) {
+        writer.append("%s", family_prefix(family));
+        append_figures(writer, summaries[static_cast<unsigned>(family)]);
     }
-    char median[32];
-    char percentile_90[32];
-    format_size(summary.median, summary.median_is_bucket, median, sizeof median);
-    format_size(summary.percentile_90, summary.percentile_90_is_bucket, percentile_90, sizeof percentile_90);
-    const double share = 100.0 * static_cast<double>(summary.calls_up_to_64) / static_cast<double>(summary.calls);
-    std::snprintf(line, size, "copylib_preload: %llu calls, %llu bytes, median %s, 90th percentile %s, %.1f%% at or below 64 B\n",
-                  calls, bytes, median, percentile_90, share);
+    writer.append("\n");
 }

@@ -1,8 +1,9 @@
-// The one-line summary of a record (COPYLIB_RECORD_SUMMARY=1).
+// The one-line summary of the records (COPYLIB_RECORD_SUMMARY=1).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "preload/copy_size_counters.h"
 
@@ -20,6 +21,9 @@ struct RecordSummary {
 
 RecordSummary summarize(const CopySizeCounts &counts);
 
-// "copylib_preload: 1000 calls, 131072 bytes, median 64 B, 90th percentile
-// 65536 B, 50.0% at or below 64 B", with a line end.
-void format_summary(const RecordSummary &summary, char *line, std::size_t size);
+// The copies' figures, then each other family's under the name of its
+// function: "copylib_preload: 1000 calls, 131072 bytes, median 64 B, 90th
+// percentile 65536 B, 50.0% at or below 64 B; memmove 10 calls, 80 bytes,
+// ...; memset 0 calls, 0 bytes", with a line end. `summaries` in the order
+// of call_families.
+void format_summary(const RecordSummary (&summaries)[std::size(call_families)], char *line, std::size_t size);

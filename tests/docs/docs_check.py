@@ -41,7 +41,7 @@ PYTHON_TOOLS = ("figures.py", "sweep.py", "plot.py", "small_copy_ratios.py", "co
 PASSES_ON = {"run_copy_suite.sh": "copy_suite"}
 # Options of the system's commands that the pages use.
 EXTERNAL = {
-    "cmake": {"--build", "--install", "--prefix", "--target", "--parallel"},
+    "cmake": {"--build", "--install", "--prefix", "--target", "--parallel", "--help-full"},
     "ctest": {"--test-dir", "--output-on-failure"},
     "pkg-config": {"--cflags", "--libs"},
     "hyperfine": {"--warmup", "--runs", "--export-json"},

@@ -1,7 +1,8 @@
 // Replays every fuzz target's seeds and every input that once found a fault
 // (fuzz/corpus/TARGET, fuzz/regressions/TARGET) through the same functions the
 // libFuzzer programs run, built with the ordinary compiler; and checks that
-// the copy target's harness does catch a routine that copies wrongly.
+// the copy, move and fill targets' harnesses do catch a routine that copies,
+// moves or fills wrongly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/guarded_copy_blocks.h"
+#include "fuzz/guarded_pattern_region.h"
 
 namespace {
 
@@ -160,6 +162,129 @@ TEST(GuardedCopyBlocksCheck, CatchesEachBrokenPromise)
         EXPECT_NO_THROW(blocks.copy_and_check(
             [](void *d, const void *s, std::uint64_t n) { return std::memcpy(d, s, n); }, "memcpy", 100, destination,
             source));
+    }
+}
+
+// Moves that each break one promise the move check holds them to, correct
+// apart from their fault, run on overlapping blocks.
+void *move_forward_bytes(void *destination, const void *source, std::uint64_t count)
+{
+    auto *d = static_cast<unsigned char *>(destination);
+    const auto *s = static_cast<const unsigned char *>(source);
+    for (std::uint64_t i = 0; i < count; ++i) d[i] = s[i];
+    return destination;
+}
+
+void *move_backward_bytes(void *destination, const void *source, std::uint64_t count)
+{
+    auto *d = static_cast<unsigned char *>(destination);
+    const auto *s = static_cast<const unsigned char *>(source);
+    for (std::uint64_t i = count; i != 0; --i) d[i - 1] = s[i - 1];
+    return destination;
+}
+
+void *move_one_short(void *destination, const void *source, std::uint64_t count)
+{
+    return std::memmove(destination, source, count - 1);
+}
+
+void *move_one_over(void *destination, const void *source, std::uint64_t count)
+{
+    std::memmove(destination, source, count);
+    static_cast<unsigned char *>(destination)[count] ^= 0x5a;
+    return destination;
+}
+
+void *move_returning_source(void *destination, const void *source, std::uint64_t count)
+{
+    std::memmove(destination, source, count);
+    return const_cast<void *>(source);
+}
+
+struct BrokenMove {
+    const char *name;
+    CopyFunction move;
+    std::size_t to;
+    std::size_t from;
+    const char *message_part;
+};
+
+// 100 bytes; the blocks 7 bytes apart, or 1000 (disjoint).
+constexpr BrokenMove broken_moves[] = {
+    {"forward over a destination above the source", move_forward_bytes, 507, 500, "destination block byte 7)"},
+    {"backward over a destination below the source", move_backward_bytes, 500, 507, "destination block byte 0)"},
+    {"one byte short", move_one_short, 1500, 500, "destination block byte 99)"},
+    {"one byte past the end", move_one_over, 500, 1500, "destination block byte 100)"},
+    {"returns the source", move_returning_source, 507, 500, "returned"},
+};
+
+TEST(GuardedPatternRegionCheck, CatchesEachBrokenMove)
+{
+    GuardedPatternRegion region(8192, 4096);
+    for (const BrokenMove &routine : broken_moves) {
+        SCOPED_TRACE(routine.name);
+        try {
+            region.move_and_check(routine.move, routine.name, 100, routine.to, routine.from);
+            ADD_FAILURE() << "not caught";
+        } catch (const FuzzFinding &finding) {
+            EXPECT_NE(std::string(finding.what()).find(routine.message_part), std::string::npos) << finding.what();
+        }
+        // The check restored the region: a correct move passes again.
+        EXPECT_NO_THROW(region.move_and_check(
+            [](void *d, const void *s, std::uint64_t n) { return std::memmove(d, s, n); }, "memmove", 100,
+            routine.to, routine.from));
+    }
+}
+
+// Fills that each break one promise the fill check holds them to.
+void *set_one_short(void *destination, int value, std::uint64_t count)
+{
+    return std::memset(destination, value, count - 1);
+}
+
+void *set_one_before(void *destination, int value, std::uint64_t count)
+{
+    std::memset(destination, value, count);
+    static_cast<unsigned char *>(destination)[-1] ^= 1;
+    return destination;
+}
+
+void *set_second_byte(void *destination, int value, std::uint64_t count)
+{
+    return std::memset(destination, value >> 8, count);
+}
+
+void *set_returning_end(void *destination, int value, std::uint64_t count)
+{
+    return static_cast<unsigned char *>(std::memset(destination, value, count)) + count;
+}
+
+struct BrokenSet {
+    const char *name;
+    SetFunction set;
+    const char *message_part;
+};
+
+constexpr BrokenSet broken_sets[] = {
+    {"one byte short", set_one_short, "block byte 99)"},
+    {"one byte before the start", set_one_before, "block byte -1)"},
+    {"stores the value's second byte", set_second_byte, "block byte 0)"},
+    {"returns the end", set_returning_end, "returned"},
+};
+
+TEST(GuardedPatternRegionCheck, CatchesEachBrokenFill)
+{
+    GuardedPatternRegion region(8192, 4096);
+    for (const BrokenSet &routine : broken_sets) {
+        SCOPED_TRACE(routine.name);
+        try {
+            region.set_and_check(routine.set, routine.name, 0x1a5, 100, 333);
+            ADD_FAILURE() << "not caught";
+        } catch (const FuzzFinding &finding) {
+            EXPECT_NE(std::string(finding.what()).find(routine.message_part), std::string::npos) << finding.what();
+        }
+        EXPECT_NO_THROW(region.set_and_check(
+            [](void *d, int v, std::uint64_t n) { return std::memset(d, v, n); }, "memset", 0x1a5, 100, 333));
     }
 }
 

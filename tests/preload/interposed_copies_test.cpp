@@ -3,49 +3,24 @@
 // test program keeps its own memcpy).
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <dlfcn.h>
 #include <vector>
 
+#include "tests/preload/preload_library.h"
 #include "tests/support/guarded_region.h"
 
 namespace {
 
-using Copy = void *(*)(void *, const void *, std::size_t);
-using CheckedCopy = void *(*)(void *, const void *, std::size_t, std::size_t);
-
-struct PreloadLibrary {
-    PreloadLibrary()
-    {
-        handle = dlopen(COPYLIB_PRELOAD_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) return;
-        memcpy = reinterpret_cast<Copy>(dlsym(handle, "memcpy"));
-        mempcpy = reinterpret_cast<Copy>(dlsym(handle, "mempcpy"));
-        memcpy_chk = reinterpret_cast<CheckedCopy>(dlsym(handle, "__memcpy_chk"));
-    }
-    void *handle = nullptr;
-    Copy memcpy = nullptr;
-    Copy mempcpy = nullptr;
-    CheckedCopy memcpy_chk = nullptr;
-};
-
-const PreloadLibrary &preload()
-{
-    static const PreloadLibrary library;
-    return library;
-}
+using Copy = PreloadLibrary::Copy;
 
 class InterposedCopyTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_NE(preload().handle, nullptr) << dlerror();
-        ASSERT_NE(preload().memcpy, nullptr);
-        ASSERT_NE(preload().mempcpy, nullptr);
-        ASSERT_NE(preload().memcpy_chk, nullptr);
         // The library's own functions, not the C library's found through it.
-        ASSERT_NE(reinterpret_cast<void *>(preload().memcpy), reinterpret_cast<void *>(&std::memcpy));
+        ASSERT_TRUE(preload().complete());
     }
 };
 
@@ -101,7 +76,7 @@ TEST_F(InterposedCopyTest, EachEntryCopiesExactlyTheBlockAndReturnsWhatTheCLibra
 }
 
 // memcpy's blocks must not overlap, but when they do the result is
-// memmove's.
+// memmove's (fast_move's: tests/preload/routing_test.cpp).
 TEST_F(InterposedCopyTest, OverlappingBlocksGetMemmovesResult)
 {
     constexpr std::size_t size = 1000;
@@ -116,30 +91,6 @@ TEST_F(InterposedCopyTest, OverlappingBlocksGetMemmovesResult)
             copy(source + shift, source, size);
             EXPECT_EQ(buffer, expected);
         }
-    }
-}
-
-TEST_F(InterposedCopyTest, CheckedCopyIntoALargerDestinationCopiesOnlyCount)
-{
-    std::vector<unsigned char> source(100);
-    fill_pattern(source, 4);
-    std::vector<unsigned char> destination(200, 0xee);
-    EXPECT_EQ(preload().memcpy_chk(destination.data(), source.data(), 100, 200), destination.data());
-    EXPECT_TRUE(std::equal(source.begin(), source.end(), destination.begin()));
-    EXPECT_EQ(destination[100], 0xee);
-}
-
-// The destination is the last bytes of a guarded region: writing even one
-// byte past them would die of a segmentation fault, not of the abort.
-TEST_F(InterposedCopyTest, CheckedCopyPastTheDestinationAbortsWithTheCLibrarysMessage)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const std::size_t size : {1uL, 64uL, 4097uL}) {
-        SCOPED_TRACE(size);
-        GuardedRegion source(size);
-        GuardedRegion destination(size);
-        EXPECT_EXIT(preload().memcpy_chk(destination.end() - (size - 1), source.begin(), size, size - 1),
-                    testing::KilledBySignal(SIGABRT), "^\\*\\*\\* buffer overflow detected \\*\\*\\*: terminated\n$");
     }
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Checks the preload library's dynamic symbols: it offers exactly memcpy,
-__memcpy_chk and mempcpy, and never calls any of them itself (through its own
-procedure linkage table it would reach its own memcpy and recurse)."""
+__memcpy_chk, mempcpy, memmove, __memmove_chk, memset, __memset_chk and bzero,
+and never calls any of them itself (through its own procedure linkage table
+it would reach its own function and recurse)."""
 import argparse
 import subprocess
 import sys
 
-INTERPOSED = {"memcpy", "__memcpy_chk", "mempcpy"}
+INTERPOSED = {"memcpy", "__memcpy_chk", "mempcpy", "memmove", "__memmove_chk", "memset", "__memset_chk", "bzero"}
 
 
 def dynamic_symbols(nm, library, which):

@@ -2,9 +2,9 @@
 """Runs an unmodified system program twice, without and with the preload
 library, and checks that both runs give the same output and exit status and
 that the preloaded run really went through the library (its recording counted
-calls).
+calls; for the programs known to move and fill, moves and fills too).
 
-    real_programs_test.py --preload LIBRARY gzip|sort|python3|sha256sum|tar
+    real_programs_test.py --preload LIBRARY gzip|sort|python3|sha256sum|tar|perl|cmake
 """
 import argparse
 import os
@@ -15,7 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-SUMMARY = re.compile(r"^copylib_preload: (\d+) calls.*\n", re.MULTILINE)
+SUMMARY = re.compile(r"^copylib_preload: (\d+) calls.*?; memmove (\d+) calls.*?; memset (\d+) calls.*\n", re.MULTILINE)
+FAMILIES = ("copy", "move", "set")
 
 # Byte strings built, sliced, joined and hashed: the interpreter copies
 # buffers of many sizes for this.
@@ -29,6 +30,17 @@ print(len(joined), len(pieces), digest)
 print(bytearray(joined[::3])[:40].hex(), joined.count(b"\\x07"))
 """
 
+# 300,000 strings split out of one, sorted, joined and counted: the
+# interpreter moves and fills its buffers for this.
+PERL_SCRIPT = r"""
+my $text = join(",", map { "item" . ($_ * 7919 % 300000) . ("x" x ($_ % 13)) } 1 .. 300000);
+my @parts = split /,/, $text;
+my $joined = join(";", sort @parts);
+my %seen;
+$seen{substr($_, 0, 6)}++ for @parts;
+print length($joined), " ", scalar(keys %seen), " ", substr($joined, 0, 40), "\n";
+"""
+
 
 def clean_environment():
     environment = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD" and not k.startswith("COPYLIB_")}
@@ -40,7 +52,7 @@ class Runner:
     def __init__(self, preload, folder):
         self.preload = preload
         self.folder = folder
-        self.calls = 0
+        self.calls = dict.fromkeys(FAMILIES, 0)
         self.records = os.path.join(folder, "records")
         os.makedirs(self.records)
 
@@ -52,7 +64,9 @@ class Runner:
         environment.update(LD_PRELOAD=self.preload, COPYLIB_RECORD_SUMMARY="1",
                            COPYLIB_RECORD=os.path.join(self.records, "copies-%p.csv"))
         preloaded = self._run(command, environment, output_files)
-        self.calls += sum(int(calls) for calls in SUMMARY.findall(preloaded["stderr"]))
+        for summary in SUMMARY.findall(preloaded["stderr"]):
+            for family, calls in zip(FAMILIES, summary):
+                self.calls[family] += int(calls)
         preloaded["stderr"] = SUMMARY.sub("", preloaded["stderr"])
         for key in plain:
             if plain[key] != preloaded[key]:
@@ -71,11 +85,17 @@ class Runner:
                 result[name] = file.read()
         return result
 
-    def check_recorded(self):
-        recorded = any(os.path.getsize(os.path.join(self.records, name)) > 1 for name in os.listdir(self.records))
-        if self.calls == 0 or not recorded:
-            sys.exit(f"the preloaded runs recorded no call (summaries: {self.calls} calls): library not in use?")
-        print(f"{self.calls} calls through the preload library, identical output")
+    def check_recorded(self, families):
+        """Each of `families` must have recorded calls, in the summaries and
+        in its record files (PATH, PATH.move, PATH.set)."""
+        suffixes = {"copy": ".csv", "move": ".csv.move", "set": ".csv.set"}
+        for family in families:
+            recorded = any(os.path.getsize(os.path.join(self.records, name)) > 1
+                           for name in os.listdir(self.records) if name.endswith(suffixes[family]))
+            if self.calls[family] == 0 or not recorded:
+                sys.exit(f"the preloaded runs recorded no {family} call (summaries: {self.calls}): "
+                         "library not in use?")
+        print(f"calls through the preload library: {self.calls}, identical output")
 
 
 def generated_text(size, seed):
@@ -116,6 +136,14 @@ def check_python3(runner, folder):
     runner.run_both([interpreter, "-I", "-c", PYTHON_SCRIPT])
 
 
+def check_perl(runner, folder):
+    runner.run_both(["perl", "-e", PERL_SCRIPT])
+
+
+def check_cmake(runner, folder):
+    runner.run_both(["cmake", "--help-full"])
+
+
 def check_sha256sum(runner, folder):
     runner.run_both(["sha256sum", write(os.path.join(folder, "data"), generated_text(4 << 20, 3))])
 
@@ -132,8 +160,11 @@ def check_tar(runner, folder):
     runner.run_both(["tar", "-tvf", archive])
 
 
-CHECKS = {"gzip": check_gzip, "sort": check_sort, "python3": check_python3,
-          "sha256sum": check_sha256sum, "tar": check_tar}
+# Each check, and the families of calls its program is known to make through
+# the library.
+CHECKS = {"gzip": (check_gzip, ["copy"]), "sort": (check_sort, ["copy", "move"]),
+          "python3": (check_python3, ["copy"]), "sha256sum": (check_sha256sum, ["copy"]),
+          "tar": (check_tar, ["copy"]), "perl": (check_perl, FAMILIES), "cmake": (check_cmake, FAMILIES)}
 
 
 def main():
@@ -143,8 +174,9 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="copylib_real_programs_") as folder:
         runner = Runner(os.path.abspath(args.preload), folder)
-        CHECKS[args.program](runner, folder)
-        runner.check_recorded()
+        check, families = CHECKS[args.program]
+        check(runner, folder)
+        runner.check_recorded(families)
     return 0
 
 

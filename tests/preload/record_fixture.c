@@ -1,9 +1,11 @@
-/* A program making known copies, run under the preload library by the
- * recorder tests. Every copy goes through a pointer, so the compiler cannot
- * replace it by inline moves; nothing else in the program calls memcpy.
+/* A program making known copies, moves and fills, run under the preload
+ * library by the recorder tests. Every call goes through a pointer, so the
+ * compiler cannot replace it by inline moves; nothing else in the program
+ * calls memcpy, memmove or memset.
  *
  *   record_fixture threads      4 threads, each the calls of `per_thread`
- *   record_fixture first-copy   a copy before any library's constructor
+ *   record_fixture first-copy   a copy, a move and a fill before any
+ *                               library's constructor
  *   record_fixture fork         3 copies, fork; the child 5, the parent 1 more
  *   record_fixture exit N       one copy, then exit(N)
  *   record_fixture _exit N      one copy, then _exit(N)
@@ -17,15 +19,23 @@
 #include <unistd.h>
 
 extern void *__memcpy_chk(void *destination, const void *source, size_t count, size_t destination_size);
+extern void *__memmove_chk(void *destination, const void *source, size_t count, size_t destination_size);
+extern void *__memset_chk(void *destination, int value, size_t count, size_t destination_size);
 
 static void *(*volatile copy)(void *, const void *, size_t) = memcpy;
 static void *(*volatile copy_to_end)(void *, const void *, size_t) = mempcpy;
 static void *(*volatile checked_copy)(void *, const void *, size_t, size_t) = __memcpy_chk;
+static void *(*volatile move)(void *, const void *, size_t) = memmove;
+static void *(*volatile checked_move)(void *, const void *, size_t, size_t) = __memmove_chk;
+static void *(*volatile fill)(void *, int, size_t) = memset;
+static void *(*volatile checked_fill)(void *, int, size_t, size_t) = __memset_chk;
+static void (*volatile zero)(void *, size_t) = bzero;
 
 enum { thread_count = 4 };
 
-enum Routine { plain, to_end, checked };
+enum Routine { plain, to_end, checked, moved, moved_checked, filled, filled_checked, zeroed };
 
+/* Copies: 1000 calls in all; moves: 400; fills: 400. */
 static const struct {
     size_t size;
     int calls;
@@ -33,6 +43,8 @@ static const struct {
 } per_thread[] = {
     {0, 25, plain},       {3, 50, to_end},        {64, 100, checked},       {65536, 50, plain},
     {65537, 10, plain},   {200000, 10, plain},    {1048576, 5, plain},
+    {5, 40, moved},       {100, 40, moved_checked},   {70000, 20, moved},
+    {0, 10, filled},      {16, 30, filled_checked},   {4096, 50, zeroed},       {65536, 10, filled},
 };
 
 static int copied_correctly(const unsigned char *destination, const unsigned char *source, size_t size)
@@ -40,15 +52,43 @@ static int copied_correctly(const unsigned char *destination, const unsigned cha
     return size == 0 || (destination[0] == source[0] && destination[size - 1] == source[size - 1]);
 }
 
+static int filled_correctly(const unsigned char *destination, unsigned char value, size_t size)
+{
+    return size == 0 || (destination[0] == value && destination[size - 1] == value);
+}
+
+/* One byte up within the destination: blocks that overlap. */
+static int move_up_one(enum Routine routine, unsigned char *block, size_t size)
+{
+    const unsigned char first = block[0], last = block[size - 1];
+    void *returned = routine == moved ? move(block + 1, block, size) : checked_move(block + 1, block, size, size);
+    return returned == block + 1 && block[1] == first && block[size] == last;
+}
+
 static int one_call(enum Routine routine, unsigned char *destination, const unsigned char *source, size_t size)
 {
+    /* Any int: memset stores its low byte. */
+    const int value = 0x100 | (int)(size & 0x7f);
     switch (routine) {
     case plain:
-        return copy(destination, source, size) == destination;
+        return copy(destination, source, size) == destination && copied_correctly(destination, source, size);
     case to_end:
-        return copy_to_end(destination, source, size) == destination + size;
+        return copy_to_end(destination, source, size) == destination + size &&
+               copied_correctly(destination, source, size);
     case checked:
-        return checked_copy(destination, source, size, size) == destination;
+        return checked_copy(destination, source, size, size) == destination &&
+               copied_correctly(destination, source, size);
+    case moved:
+    case moved_checked:
+        return move_up_one(routine, destination, size);
+    case filled:
+        return fill(destination, value, size) == destination && filled_correctly(destination, (unsigned char)value, size);
+    case filled_checked:
+        return checked_fill(destination, value, size, size) == destination &&
+               filled_correctly(destination, (unsigned char)value, size);
+    case zeroed:
+        zero(destination, size);
+        return filled_correctly(destination, 0, size);
     }
     return 0;
 }
@@ -63,11 +103,7 @@ static void *make_calls(void *unused)
     for (size_t i = 0; i < largest; ++i) source[i] = (unsigned char)(i * 7 + 1);
     for (size_t entry = 0; entry < sizeof per_thread / sizeof per_thread[0]; ++entry) {
         for (int call = 0; call < per_thread[entry].calls; ++call) {
-            const size_t size = per_thread[entry].size;
-            if (!one_call(per_thread[entry].routine, destination, source, size) ||
-                !copied_correctly(destination, source, size)) {
-                return (void *)1;
-            }
+            if (!one_call(per_thread[entry].routine, destination, source, per_thread[entry].size)) return (void *)1;
         }
     }
     free(source);
@@ -91,11 +127,13 @@ static int run_threads(void)
 }
 
 /* Runs before the constructors of every library, the preload library's too. */
-static char first_copy[16];
+static char first_copy[32];
 static void copy_first(int argc, char **argv, char **environment)
 {
     (void)argc, (void)argv, (void)environment;
-    copy(first_copy, "first copy", 11);
+    fill(first_copy, '-', sizeof first_copy - 1);
+    copy(first_copy, "first copy", 10);
+    move(first_copy + 11, first_copy, 10);
 }
 __attribute__((section(".preinit_array"), used)) static void (*const copy_first_entry)(int, char **, char **) = copy_first;
 

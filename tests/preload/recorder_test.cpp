@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -76,25 +77,66 @@ protected:
     fs::path folder_;
 };
 
+// Each thread: copies of 25 x 0 B, 50 x 3 B, 100 x 64 B, 50 x 64 KiB, then
+// 10 x 65537 B, 10 x 200000 B and 5 x 1 MiB (1000 calls in all); moves of
+// 40 x 5 B, 40 x 100 B, 20 x 70000 B (400); fills of 10 x 0 B, 30 x 16 B,
+// 50 x 4096 B, 10 x 64 KiB (400). Each family in its own files.
+struct FamilyRecord {
+    const char *suffix;
+    std::map<std::size_t, std::string> distribution;
+    const char *large;
+};
+
+const FamilyRecord threads_records[] = {
+    {"", {{0, "0.1"}, {3, "0.2"}, {64, "0.4"}, {65536, "0.2"}}, "65537,40\n131072,40\n1048576,20\n"},
+    {".move", {{5, "0.4"}, {100, "0.4"}}, "65537,80\n"},
+    {".set", {{0, "0.1"}, {16, "0.3"}, {4096, "0.5"}, {65536, "0.1"}}, ""},
+};
+
 TEST_F(RecorderTest, KnownCallsFromFourThreadsGiveExactlyTheExpectedFiles)
 {
     const fs::path path = folder_ / "threads.csv";
     const ProgramResult result = run_fixture({"COPYLIB_RECORD=" + path.string()}, {"threads"});
     ASSERT_EQ(result.exit_status, 0) << result.standard_error;
     EXPECT_EQ(result.standard_error, "");
-    // Each thread: 25 x 0 B, 50 x 3 B, 100 x 64 B, 50 x 64 KiB, then 10 x
-    // 65537 B, 10 x 200000 B and 5 x 1 MiB; 1000 calls in all.
-    EXPECT_EQ(read_file(path), distribution_line({{0, "0.1"}, {3, "0.2"}, {64, "0.4"}, {65536, "0.2"}}));
-    EXPECT_EQ(read_file(path.string() + ".large"), "65537,40\n131072,40\n1048576,20\n");
+    for (const FamilyRecord &family : threads_records) {
+        SCOPED_TRACE(family.suffix);
+        const std::string family_path = path.string() + family.suffix;
+        EXPECT_EQ(read_file(family_path), distribution_line(family.distribution));
+        EXPECT_EQ(read_file(family_path + ".large"), family.large);
+    }
+    EXPECT_EQ(records().size(), 2 * std::size(threads_records)) << "files beside the families' records";
 }
 
-TEST_F(RecorderTest, SummaryLineStatesCallsBytesPercentilesAndShareOfShortCopies)
+TEST_F(RecorderTest, SummaryLineStatesCallsBytesPercentilesAndShareOfShortCallsOfEachFamily)
 {
     const ProgramResult result = run_fixture({"COPYLIB_RECORD_SUMMARY=1"}, {"threads"});
     ASSERT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_error, "copylib_preload: 1000 calls, 44726400 bytes, median 64 B, "
-                                     "90th percentile 65536 B, 70.0% at or below 64 B\n");
+                                     "90th percentile 65536 B, 70.0% at or below 64 B; "
+                                     "memmove 400 calls, 5616800 bytes, median 100 B, "
+                                     "90th percentile 65537+ B, 40.0% at or below 64 B; "
+                                     "memset 400 calls, 3442560 bytes, median 4096 B, "
+                                     "90th percentile 4096 B, 40.0% at or below 64 B\n");
     EXPECT_TRUE(records().empty()) << "a summary alone writes no file";
+}
+
+// A process that makes only copies: the other families' records are there,
+// empty, and the summary says so.
+TEST_F(RecorderTest, FamilyWithoutCallsWritesAnEmptyRecordAndZerosInTheSummary)
+{
+    const fs::path path = folder_ / "exit.csv";
+    const ProgramResult result =
+        run_fixture({"COPYLIB_RECORD=" + path.string(), "COPYLIB_RECORD_SUMMARY=1"}, {"exit", "0"});
+    ASSERT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "copylib_preload: 1 calls, 8 bytes, median 8 B, 90th percentile 8 B, "
+                                     "100.0% at or below 64 B; memmove 0 calls, 0 bytes; memset 0 calls, 0 bytes\n");
+    EXPECT_EQ(read_file(path), distribution_line({{8, "1"}}));
+    for (const char *suffix : {".move", ".set"}) {
+        SCOPED_TRACE(suffix);
+        EXPECT_EQ(read_file(path.string() + suffix), "\n");
+        EXPECT_EQ(read_file(path.string() + suffix + ".large"), "");
+    }
 }
 
 TEST_F(RecorderTest, PercentInPathBecomesTheProcessIdAndAForkedChildRecordsOnlyItsOwnCopies)
@@ -107,10 +149,11 @@ TEST_F(RecorderTest, PercentInPathBecomesTheProcessIdAndAForkedChildRecordsOnlyI
         const std::string pid = name.substr(7, name.find('.') - 7);
         ASSERT_FALSE(pid.empty());
         EXPECT_EQ(pid.find_first_not_of("0123456789"), std::string::npos) << name;
-        if (!name.ends_with(".large")) distributions.push_back(text);
+        if (name.ends_with(".csv")) distributions.push_back(text);
     }
     // Parent: 3 x 10 B before the fork and 1 x 30 B after; child: 5 x 20 B.
-    EXPECT_EQ(records().size(), 4u);
+    // Each process: the copies' two files and two for each other family.
+    EXPECT_EQ(records().size(), 2 * 6u);
     std::vector<std::string> expected{distribution_line({{10, "0.75"}, {30, "0.25"}}), distribution_line({{20, "1"}})};
     std::sort(distributions.begin(), distributions.end());
     std::sort(expected.begin(), expected.end());
@@ -144,15 +187,15 @@ TEST_F(RecorderTest, ProcessEndingWithUnderscoreExitWritesNothingAndKeepsItsStat
     EXPECT_TRUE(records().empty());
 }
 
-// A copy made before any library's constructor has run, recording on: it
-// must neither recurse nor fail (it cannot be counted yet, the environment
+// A fill, a copy and a move made before any library's constructor has run,
+// recording on: they must neither recurse nor fail (it cannot be counted yet, the environment
 // is not set up then).
 TEST_F(RecorderTest, CopyBeforeAnyConstructorWorks)
 {
     const ProgramResult result =
         run_fixture({"COPYLIB_RECORD=" + (folder_ / "copies.csv").string(), "COPYLIB_RECORD_SUMMARY=1"}, {"first-copy"});
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.standard_output, "first copy\n");
+    EXPECT_EQ(result.standard_output, "first copy-first copy----------\n");
 }
 
 } // namespace
