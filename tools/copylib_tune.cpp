@@ -167,12 +167,18 @@ std::string size_cap_text(const TunePlan &plan, std::uint64_t available)
 
 std::string repetitions_text(const TunePlan &plan)
 {
-    char text[160];
+    char text[200];
     std::snprintf(text, sizeof text,
                   "trials until the intervals decide: at least %zu, for %.2g s a size (a walked size whose trials "
                   "are long: %zu trials' time, at most %.2g s)",
                   plan.minimum_trials, plan.seconds_per_size, plan.minimum_trials, plan.most_seconds_per_size);
-    return text;
+    std::string line = text;
+    if (plan.run_seconds > 0) {
+        std::snprintf(text, sizeof text, "; no size more than its share of %.0f s over the sizes left",
+                      plan.run_seconds);
+        line += text;
+    }
+    return line;
 }
 
 // What each sweep compares at a size, the first the reference.
@@ -209,19 +215,21 @@ TuneMeasurements measure(const TunePlan &plan, ThreadTeam &team, const CopyPool 
                          const StrategyRoutines &routines, const SweepStrategies &strategies, Canary &canary)
 {
     const bool several = team.size() > 1;
-    ProgressLine progress(plan.threshold_sizes.size() * (several ? 2 : 1) + plan.hot_sizes.size());
+    const std::size_t sizes = plan.threshold_sizes.size() * (several ? 2 : 1) + plan.hot_sizes.size();
+    ProgressLine progress(sizes);
+    RunTime time(plan.run_seconds, sizes);
     const TuneProgress step = [&](const std::string &what) {
         canary.sample();
         progress(what);
     };
     TuneMeasurements measured;
     const std::size_t single_start = canary.log().mark();
-    measured.walked_single = measure_walked(plan, team, pool, 1, strategies.walked_single, routines, step);
+    measured.walked_single = measure_walked(plan, team, pool, 1, strategies.walked_single, routines, time, step);
     const std::size_t all_start = canary.log().mark();
-    measured.walked_all = several ? measure_walked(plan, team, pool, team.size(), strategies.walked_all, routines, step)
+    measured.walked_all = several ? measure_walked(plan, team, pool, team.size(), strategies.walked_all, routines, time, step)
                                   : measured.walked_single;
     const std::size_t hot_start = canary.log().mark();
-    measured.hot = measure_hot(plan, team, pool, strategies.hot, routines, step);
+    measured.hot = measure_hot(plan, team, pool, strategies.hot, routines, time, step);
     canary.sample();
     progress.finish();
     const CanaryLog &log = canary.log();

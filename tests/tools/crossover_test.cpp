@@ -63,17 +63,17 @@ struct CrossoverCase {
 const CrossoverCase crossover_cases[] = {
     {"CleanCrossover", {{50, 20}, {40, 25}, {20, 19.96}, {10, 14}, {8, 12}, {7, 10}}, 8 * MiB, ""},
     {"CrossoverAtTheFirstSize", {{10, 14}, {8, 12}}, MiB, ""},
-    // Ahead but within the noise above the first clear lead: never behind,
+    // Ahead but within the minimum effect above the first clear lead: never behind,
     // so at least as fast there.
     {"AheadWithinTheNoiseAboveTheLead", {{50, 20}, {10, 14}, {10, 10.03}, {8, 12}}, 2 * MiB, ""},
     {"NeverCrosses", {{50, 20}, {40, 25}, {20, 15}, {10, 8}}, std::nullopt,
      "non-temporal stores are slower at the largest size"},
     {"BehindWithinTheNoiseAtTheLargestSize", {{50, 20}, {10, 14}, {8, 7.98}}, std::nullopt,
-     "non-temporal stores are behind, within the noise, at the largest size"},
+     "non-temporal stores are behind, within the minimum effect, at the largest size"},
     {"NeverClearlyAhead", {{50, 20}, {10, 10.03}, {8, 8.02}}, std::nullopt,
-     "non-temporal stores never lead by more than the noise"},
+     "non-temporal stores never lead beyond the minimum effect"},
     {"CrossesBackWithinTheNoise", {{50, 20}, {10, 12}, {10, 9.98}, {8, 10}, {7, 10}}, std::nullopt,
-     "the curves cross back and forth within the noise"},
+     "the curves cross back and forth within the minimum effect"},
     // Non-temporal stores lose clearly again after an early lead: that is a
     // measured shape, not noise, and the final crossover stands.
     {"ClearLossBetweenTwoLeads", {{50, 60}, {50, 20}, {10, 14}, {8, 12}}, 4 * MiB, ""},

@@ -184,22 +184,31 @@ TEST(TuneRecommendation, AnUndecidedSizeAtABoundStopsThePartItCouldMove)
     EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{32 * KiB, 256 * KiB}, {2 * MiB, 0}}));
 }
 
+// The run with one strategy's trials at 256 bytes (hot) spread from `low`
+// to `high` of the variant: undecided there.
+TuneMeasurements wavering_at_256(std::size_t strategy, double low, double high)
+{
+    TuneMeasurements measured = measured_run();
+    measured.hot[0].rates[strategy] = wavering(20, low, high);
+    return measured;
+}
+
+constexpr std::size_t hot_string_move = 1;
+constexpr std::size_t hot_medium = 2;
+
 TEST(TuneRecommendation, AnUndecidedSizeInsideARangeTakesItsNeighboursAnswer)
 {
     // At 256 the medium path's interval (0.99 to 1.08 of the variant) cannot
     // decide, but its one neighbour (1K) gives it the size and the interval
     // shows it costs at most 2% there: the range stays whole.
-    TuneMeasurements measured = measured_run();
-    measured.hot[0].rates[2] = wavering(20, 0.97, 1.10);
-    const TuneVerdicts verdicts = judge_measurements(measured, 0.02);
-    ASSERT_EQ(verdicts.medium_hot[0].call, EffectCall::undecided);
-    const TuneRecommendation recommendation = recommend(small_plan(), measured, verdicts);
+    const TuneMeasurements measured = wavering_at_256(hot_medium, 0.97, 1.10);
+    ASSERT_EQ(judge_measurements(measured, 0.02).medium_hot[0].call, EffectCall::undecided);
+    const TuneRecommendation recommendation = recommendation_for(measured);
     EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
     EXPECT_TRUE(recommendation.undecided.medium.empty());
     // Wider, down to 0.9: the medium path might lose 10% there, so the size
     // is not settled and stops the medium path's ranges.
-    measured.hot[0].rates[2] = wavering(20, 0.85, 1.10);
-    const TuneRecommendation stopped = recommendation_for(measured);
+    const TuneRecommendation stopped = recommendation_for(wavering_at_256(hot_medium, 0.85, 1.10));
     EXPECT_TRUE(stopped.medium.empty());
     ASSERT_EQ(stopped.undecided.medium.size(), 1u);
     EXPECT_EQ(stopped.undecided.medium[0].verdict.size, 256u);
@@ -212,11 +221,9 @@ TEST(TuneRecommendation, AnUndecidedSizeNoOutcomeOfWhichMovesThePlanStopsNothing
     // variant): not settled (it might lose by more than 2%), but even a lead
     // there leaves the size to the medium path, which leads by more: every
     // outcome leaves the plan as it is.
-    TuneMeasurements measured = measured_run();
-    measured.hot[0].rates[1] = wavering(20, 0.3, 1.2);
-    const TuneVerdicts verdicts = judge_measurements(measured, 0.02);
-    ASSERT_EQ(verdicts.string_move_hot[0].call, EffectCall::undecided);
-    const TuneRecommendation recommendation = recommend(small_plan(), measured, verdicts);
+    const TuneMeasurements measured = wavering_at_256(hot_string_move, 0.3, 1.2);
+    ASSERT_EQ(judge_measurements(measured, 0.02).string_move_hot[0].call, EffectCall::undecided);
+    const TuneRecommendation recommendation = recommendation_for(measured);
     EXPECT_TRUE(recommendation.undecided.string_move.empty());
     EXPECT_TRUE(recommendation.undecided.medium.empty());
     EXPECT_EQ(apply_line(recommendation), apply_line(recommendation_for(measured_run())));

@@ -82,17 +82,17 @@ Crossover find_crossover(const std::vector<SizeVerdict> &verdicts)
         return {{},
                 verdicts.back().leader == Leader::first
                     ? "non-temporal stores are slower at the largest size"
-                    : "non-temporal stores are behind, within the noise, at the largest size"};
+                    : "non-temporal stores are behind, within the minimum effect, at the largest size"};
     }
     // ... from its first clear lead on.
     std::size_t from = start;
     while (from < verdicts.size() && verdicts[from].leader != Leader::second) ++from;
-    if (from == verdicts.size()) return {{}, "non-temporal stores never lead by more than the noise"};
+    if (from == verdicts.size()) return {{}, "non-temporal stores never lead beyond the minimum effect"};
     // Below it, back to the last size where `first` clearly leads: a lead of
-    // `second` there means the curves crossed back within the noise.
+    // `second` there means the curves crossed back within the minimum effect.
     for (std::size_t i = from; i > 0 && verdicts[i - 1].leader != Leader::first; --i) {
         if (verdicts[i - 1].leader == Leader::second)
-            return {{}, "the curves cross back and forth within the noise"};
+            return {{}, "the curves cross back and forth within the minimum effect"};
     }
     return {verdicts[from].size, ""};
 }

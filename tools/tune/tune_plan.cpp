@@ -16,17 +16,18 @@ constexpr std::uint64_t assumed_outermost_cache = 32 * MiB;
 struct EffortSettings {
     double seconds_per_size;
     double most_seconds_per_size;
+    double run_seconds;
     std::uint64_t bytes_per_timing;
 };
 
 EffortSettings settings_of(TuneEffort effort)
 {
     switch (effort) {
-    case TuneEffort::quick: return {0.15, 0.5, 512 * KiB};
-    case TuneEffort::thorough: return {4, 60, 2 * MiB};
+    case TuneEffort::quick: return {0.15, 0.5, 14, 512 * KiB};
+    case TuneEffort::thorough: return {4, 60, 0, 2 * MiB};
     case TuneEffort::normal: break;
     }
-    return {0.3, 2, MiB};
+    return {0.3, 2, 45, MiB};
 }
 
 std::vector<std::uint64_t> powers_of_two(std::uint64_t from, std::uint64_t to)
@@ -69,6 +70,7 @@ TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint
     plan.minimum_effect = default_minimum_effect;
     plan.seconds_per_size = settings.seconds_per_size;
     plan.most_seconds_per_size = settings.most_seconds_per_size;
+    plan.run_seconds = settings.run_seconds;
     plan.bytes_per_timing = settings.bytes_per_timing;
 
     const std::uint64_t outermost = machine.outermost_cache != 0 ? machine.outermost_cache : assumed_outermost_cache;

@@ -37,6 +37,9 @@ struct TunePlan {
     double minimum_effect;
     double seconds_per_size;
     double most_seconds_per_size;
+    // What the whole run should take, shared out among its sizes as it goes
+    // (0: no limit).
+    double run_seconds;
     // What one timing copies in the caches: short, so that a slow spell of
     // the machine meets every strategy of a trial alike.
     std::uint64_t bytes_per_timing;

@@ -58,8 +58,7 @@ TuneRecommendation recommend(const TunePlan &plan, const TuneMeasurements &measu
 {
     const TuneVerdicts settled = settled_by_neighbours(verdicts);
     const PlanFromLeads leads = plan_from_leads(plan, settled);
-    TuneRecommendation recommendation{leads.threshold, leads.string_move, leads.medium, leads.hot_choices,
-                                      leads.walked_choices, undecided_blockers(plan, settled),
+    TuneRecommendation recommendation{leads, undecided_blockers(plan, settled),
                                       canary_remarks(measured, verdicts.minimum_effect), ""};
     if (!recommendation.undecided.threshold.empty())
         recommendation.threshold = {{}, stopped_text("the threshold", recommendation.undecided.threshold)};

@@ -28,15 +28,8 @@ struct TuneMeasurements {
 
 TuneVerdicts judge_measurements(const TuneMeasurements &measured, double minimum_effect);
 
-struct TuneRecommendation {
-    ThresholdRecommendation threshold;
-    std::vector<CopyRange> string_move;
-    std::vector<CopyRange> medium;
-    // What the plan applies at each hot size below the walked sizes, and at
-    // each walked size (ordinary or REP MOVSB: the threshold decides the
-    // store kind).
-    std::vector<SizeChoice> hot_choices;
-    std::vector<SizeChoice> walked_choices;
+// The plan from the leads, less the parts undecided sizes stop.
+struct TuneRecommendation : PlanFromLeads {
     // The sizes left undecided that stop each part (empty: none).
     UndecidedBlockers undecided;
     // How far the canary moved during each sweep, where beyond the minimum

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 
 #include "copylib/copylib.h"
@@ -122,7 +123,7 @@ double seconds_of(const auto &work)
 
 SizeRates measure_walked_at(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool, std::uint64_t size,
                             unsigned members, const std::vector<Strategy> &strategies,
-                            const StrategyRoutines &routines)
+                            const StrategyRoutines &routines, double share)
 {
     std::vector<BlockWalk> walks = walks_for(plan, pool, size, members);
     // One pass over the walk, and at least a timing's bytes.
@@ -135,43 +136,63 @@ SizeRates measure_walked_at(const TunePlan &plan, ThreadTeam &team, const CopyPo
     const double round = seconds_of([&] { time_walks(team, walks, size, pass, prepare(Strategy::ordinary, size, routines)); });
     const double trial = round * static_cast<double>(copies) / static_cast<double>(pass) *
                          static_cast<double>(strategies.size());
-    return compare_strategies(plan, team, walks, size, copies, strategies, routines, plan.budget_for(trial), 0);
+    return compare_strategies(plan, team, walks, size, copies, strategies, routines, std::min(plan.budget_for(trial), share),
+                              0);
 }
 
 SizeRates measure_hot_at(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool, std::uint64_t size,
-                         const std::vector<Strategy> &strategies, const StrategyRoutines &routines)
+                         const std::vector<Strategy> &strategies, const StrategyRoutines &routines, double share)
 {
     // One pair of blocks: the walk never moves on.
     std::vector<BlockWalk> same_blocks{BlockWalk(pool.data(), slot_bytes(size), 2)};
     // Untimed first copies bring the blocks into the caches.
     for (const Strategy strategy : strategies) time_walks(team, same_blocks, size, 1, prepare(strategy, size, routines));
     return compare_strategies(plan, team, same_blocks, size, plan.copies_per_timing(size), strategies, routines,
-                              plan.seconds_per_size, 1);
+                              std::min(plan.seconds_per_size, share), 1);
 }
 
 } // namespace
 
+RunTime::RunTime(double seconds, std::size_t sizes)
+    : start_(std::chrono::steady_clock::now()), seconds_(seconds), left_(sizes)
+{
+}
+
+double RunTime::share() const
+{
+    if (seconds_ == 0) return std::numeric_limits<double>::infinity();
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    return std::max(0.0, seconds_ - spent) / static_cast<double>(std::max<std::size_t>(1, left_));
+}
+
+void RunTime::size_done()
+{
+    if (left_ > 0) --left_;
+}
+
 std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
                                       unsigned members, const StrategiesAt &strategies,
-                                      const StrategyRoutines &routines, const TuneProgress &progress)
+                                      const StrategyRoutines &routines, RunTime &time, const TuneProgress &progress)
 {
     std::vector<SizeRates> sweep;
     for (std::uint64_t size : plan.threshold_sizes) {
         progress("stores, " + std::to_string(members) + (members == 1 ? " thread, " : " threads, ") +
                  size_text(size));
-        sweep.push_back(measure_walked_at(plan, team, pool, size, members, strategies(size), routines));
+        sweep.push_back(measure_walked_at(plan, team, pool, size, members, strategies(size), routines, time.share()));
+        time.size_done();
     }
     return sweep;
 }
 
 std::vector<SizeRates> measure_hot(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
-                                   const StrategiesAt &strategies, const StrategyRoutines &routines,
+                                   const StrategiesAt &strategies, const StrategyRoutines &routines, RunTime &time,
                                    const TuneProgress &progress)
 {
     std::vector<SizeRates> sweep;
     for (std::uint64_t size : plan.hot_sizes) {
         progress("same blocks, " + size_text(size));
-        sweep.push_back(measure_hot_at(plan, team, pool, size, strategies(size), routines));
+        sweep.push_back(measure_hot_at(plan, team, pool, size, strategies(size), routines, time.share()));
+        time.size_done();
     }
     return sweep;
 }

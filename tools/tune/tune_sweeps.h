@@ -5,6 +5,7 @@
 // budget is spent.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +28,23 @@ struct StrategyRoutines {
     CopyFunction medium;
 };
 
+// The run's time shared out among the sizes still to measure: a size may
+// take no more than the time left over the sizes left, so that a run on a
+// busy machine still ends near its planned length. Sizes that decide early
+// leave their share to the others.
+class RunTime {
+public:
+    // seconds 0: no limit.
+    RunTime(double seconds, std::size_t sizes);
+    double share() const;
+    void size_done();
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    double seconds_;
+    std::size_t left_;
+};
+
 // The strategies compared at a size, the first the reference. The same
 // strategy twice compares the variant with itself (the self-check).
 using StrategiesAt = std::function<std::vector<Strategy>(std::uint64_t size)>;
@@ -39,10 +57,10 @@ using StrategiesAt = std::function<std::vector<Strategy>(std::uint64_t size)>;
 // kind of each trial must decide too before the size stops.
 std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
                                       unsigned members, const StrategiesAt &strategies,
-                                      const StrategyRoutines &routines, const TuneProgress &progress);
+                                      const StrategyRoutines &routines, RunTime &time, const TuneProgress &progress);
 
 // The same two blocks again and again, one thread, as a program that copies
 // one buffer meets them (in the caches where they fit): the plan's hot sizes.
 std::vector<SizeRates> measure_hot(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
-                                   const StrategiesAt &strategies, const StrategyRoutines &routines,
+                                   const StrategiesAt &strategies, const StrategyRoutines &routines, RunTime &time,
                                    const TuneProgress &progress);
