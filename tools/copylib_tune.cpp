@@ -5,12 +5,15 @@
 // COPYLIB_MEDIUM_COPY.
 //
 // Usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]
+//                     [--min-effect=PERCENT] [--self-check] [--help]
 // Standard output: the tables, then one `key: value` per line (or, with
 // --json, the same keys as one JSON object and nothing else; with --env,
-// only the line that applies the plan, or nothing). Standard error: a
-// progress line. Exit status 0; 1 when the pool cannot be allocated; 2 on a
-// usage error.
+// only the line that applies the plan, or nothing: then standard error says
+// why). --self-check compares the variant with itself instead, and counts
+// the sizes it called a lead or a loss. Standard error: a progress line.
+// Exit status 0; 1 when the pool cannot be allocated; 2 on a usage error.
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -28,6 +31,7 @@
 #include "measure/threads/processor_pinning.h"
 #include "tools/tune/canary_rule.h"
 #include "tools/tune/crossover.h"
+#include "tools/tune/self_check.h"
 #include "tools/tune/size_text.h"
 #include "tools/tune/tune_plan.h"
 #include "tools/tune/tune_recommendation.h"
@@ -36,7 +40,8 @@
 
 namespace {
 
-constexpr const char *usage = "usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]\n";
+constexpr const char *usage = "usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]\n"
+                              "                    [--min-effect=PERCENT] [--self-check] [--help]\n";
 
 // The medium path is measured up to here: it is built for a few KiB.
 constexpr std::uint64_t medium_top = 16 * 1024;
@@ -55,7 +60,20 @@ struct Options {
     bool json = false;
     bool env = false; // only the line that applies the recommendation
     std::uint64_t max_size = 0; // for quick checks and tests: stop the sizes here
+    double minimum_effect = default_minimum_effect;
+    bool self_check = false; // the variant against itself
+    bool help = false;
 };
+
+// "2", "2.5", "2%": a percentage above 0 and below 100.
+std::optional<double> parse_percent(const char *text)
+{
+    char *end = nullptr;
+    const double percent = std::strtod(text, &end);
+    if (end == text || (*end != '\0' && std::strcmp(end, "%") != 0)) return std::nullopt;
+    if (!(percent > 0 && percent < 100)) return std::nullopt;
+    return percent / 100;
+}
 
 std::optional<Options> parse_options(int argc, char **argv)
 {
@@ -63,6 +81,7 @@ std::optional<Options> parse_options(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
         constexpr char max_size[] = "--max-size=";
+        constexpr char min_effect[] = "--min-effect=";
         if (std::strcmp(argument, "--quick") == 0) {
             options.effort = TuneEffort::quick;
         } else if (std::strcmp(argument, "--thorough") == 0) {
@@ -71,6 +90,14 @@ std::optional<Options> parse_options(int argc, char **argv)
             options.json = true;
         } else if (std::strcmp(argument, "--env") == 0) {
             options.env = true;
+        } else if (std::strcmp(argument, "--self-check") == 0) {
+            options.self_check = true;
+        } else if (std::strcmp(argument, "--help") == 0) {
+            options.help = true;
+        } else if (std::strncmp(argument, min_effect, sizeof min_effect - 1) == 0) {
+            const std::optional<double> effect = parse_percent(argument + sizeof min_effect - 1);
+            if (!effect) return std::nullopt;
+            options.minimum_effect = *effect;
         } else if (std::strncmp(argument, max_size, sizeof max_size - 1) == 0) {
             const ByteCount size = parse_byte_count(argument + sizeof max_size - 1);
             if (size.verdict != ByteCountVerdict::accepted) return std::nullopt;
@@ -140,30 +167,69 @@ std::string size_cap_text(const TunePlan &plan, std::uint64_t available)
 
 std::string repetitions_text(const TunePlan &plan)
 {
-    return std::to_string(plan.repetitions_small) + " up to 64M, " + std::to_string(plan.repetitions_medium) +
-           " up to 512M, " + std::to_string(plan.repetitions_large) + " beyond";
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "trials until the intervals decide: at least %zu, for %.2g s a size (a walked size whose trials "
+                  "are long: %zu trials' time, at most %.2g s)",
+                  plan.minimum_trials, plan.seconds_per_size, plan.minimum_trials, plan.most_seconds_per_size);
+    std::string line = text;
+    if (plan.run_seconds > 0) {
+        std::snprintf(text, sizeof text, "; no size more than its share of %.0f s over the sizes left",
+                      plan.run_seconds);
+        line += text;
+    }
+    return line;
+}
+
+// What each sweep compares at a size, the first the reference.
+struct SweepStrategies {
+    StrategiesAt walked_single;
+    StrategiesAt walked_all;
+    StrategiesAt hot;
+};
+
+SweepStrategies tuning_strategies(const StrategyRoutines &routines)
+{
+    return {[](std::uint64_t) {
+                return std::vector<Strategy>{Strategy::ordinary, Strategy::nontemporal, Strategy::string_move};
+            },
+            [](std::uint64_t) { return std::vector<Strategy>{Strategy::ordinary, Strategy::nontemporal}; },
+            [medium = routines.medium != nullptr](std::uint64_t size) {
+                std::vector<Strategy> strategies{Strategy::ordinary, Strategy::string_move};
+                if (medium && size <= medium_top) strategies.push_back(Strategy::medium);
+                return strategies;
+            }};
+}
+
+// The self-check: the variant against itself everywhere.
+SweepStrategies self_check_strategies()
+{
+    const StrategiesAt twice = [](std::uint64_t) { return std::vector<Strategy>{Strategy::ordinary, Strategy::ordinary}; };
+    return {twice, twice, twice};
 }
 
 // The canary is read before every size (between sizes and sweeps) and once
 // at the end; a sweep's spread runs from the reading before its first size
 // to the one after its last.
 TuneMeasurements measure(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
-                         const StrategyRoutines &routines, Canary &canary)
+                         const StrategyRoutines &routines, const SweepStrategies &strategies, Canary &canary)
 {
     const bool several = team.size() > 1;
-    ProgressLine progress(plan.threshold_sizes.size() * (several ? 2 : 1) + plan.hot_sizes.size());
+    const std::size_t sizes = plan.threshold_sizes.size() * (several ? 2 : 1) + plan.hot_sizes.size();
+    ProgressLine progress(sizes);
+    RunTime time(plan.run_seconds, sizes);
     const TuneProgress step = [&](const std::string &what) {
         canary.sample();
         progress(what);
     };
     TuneMeasurements measured;
     const std::size_t single_start = canary.log().mark();
-    measured.walked_single = measure_walked(plan, team, pool, 1, true, routines, step);
+    measured.walked_single = measure_walked(plan, team, pool, 1, strategies.walked_single, routines, time, step);
     const std::size_t all_start = canary.log().mark();
-    measured.walked_all =
-        several ? measure_walked(plan, team, pool, team.size(), false, routines, step) : measured.walked_single;
+    measured.walked_all = several ? measure_walked(plan, team, pool, team.size(), strategies.walked_all, routines, time, step)
+                                  : measured.walked_single;
     const std::size_t hot_start = canary.log().mark();
-    measured.hot = measure_hot(plan, team, pool, routines, medium_top, step);
+    measured.hot = measure_hot(plan, team, pool, strategies.hot, routines, time, step);
     canary.sample();
     progress.finish();
     const CanaryLog &log = canary.log();
@@ -205,13 +271,13 @@ std::vector<TuneFinding> findings_of(const TunePlan &plan, const TuneVerdicts &v
         optional_bytes_finding("nontemporal_from_all_processors", find_crossover(verdicts.stores_all).from),
         optional_bytes_finding("recommended_nontemporal_threshold", recommendation.threshold.threshold),
         text_finding("recommendation_note", recommendation_note(recommendation)),
-        text_finding("string_move_window", range_text(recommendation.hot_objection.empty()
-                                                          ? leading_ranges(verdicts.string_move_hot)
-                                                          : std::vector<SizeRange>{})),
+        text_finding("string_move_window", range_text(leading_ranges(verdicts.string_move_hot))),
         text_finding("medium_copy_routine", medium_routine_text(context.routines, context.medium_why_not)),
         text_finding("recommended_string_move", ranges_text(recommendation.string_move)),
         text_finding("recommended_medium_copy", ranges_text(recommendation.medium)),
         text_finding("apply", apply.empty() ? "none" : apply),
+        fraction_finding("minimum_effect", verdicts.minimum_effect),
+        bytes_finding("undecided_sizes", undecided_sizes(verdicts).size()),
     };
 }
 
@@ -235,6 +301,38 @@ void print_tables(const TuneVerdicts &verdicts, const TuneRecommendation &recomm
     std::fputs("\n", stdout);
 }
 
+// The self-check's output: its table, then its keys (or the keys alone, as
+// JSON).
+void report_self_check(const TunePlan &plan, const TuneMeasurements &measured, const TuneContext &context, bool json)
+{
+    const std::vector<SelfCheckSweep> sweeps{
+        {"stores, 1 thread", self_check_verdicts(measured.walked_single, plan.minimum_effect)},
+        {"stores, " + std::to_string(plan.processors) + " threads",
+         plan.processors > 1 ? self_check_verdicts(measured.walked_all, plan.minimum_effect)
+                             : std::vector<SizeVerdict>{}},
+        {"same blocks", self_check_verdicts(measured.hot, plan.minimum_effect)}};
+    const SelfCheckCount count = count_self_check(sweeps);
+    const std::vector<TuneFinding> findings{
+        text_finding("variant", copy_routine_name(context.routines.variant)),
+        bytes_finding("processors", plan.processors),
+        text_finding("sizes", range_text({{plan.threshold_sizes.front(), plan.threshold_sizes.back()}})),
+        fraction_finding("minimum_effect", plan.minimum_effect),
+        fraction_finding("canary_spread_cache", measured.canary.cache),
+        fraction_finding("canary_spread_memory", measured.canary.memory),
+        bytes_finding("self_check_sizes", count.sizes),
+        bytes_finding("self_check_false_calls", count.false_calls),
+        bytes_finding("self_check_undecided", count.undecided),
+    };
+    if (json) {
+        std::fputs(findings_as_json(findings).c_str(), stdout);
+        return;
+    }
+    std::fputs(canary_line(measured.canary).c_str(), stdout);
+    std::fputs(self_check_table(sweeps).c_str(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs(findings_as_lines(findings).c_str(), stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -243,6 +341,10 @@ int main(int argc, char **argv)
     if (!options) {
         std::fputs(usage, stderr);
         return 2;
+    }
+    if (options->help) {
+        std::fputs(usage, stdout);
+        return 0;
     }
     // Bind the variant and note the library's own default before any change.
     unsigned char unused = 0;
@@ -254,8 +356,9 @@ int main(int argc, char **argv)
     context.routines.medium = medium_copy_for(context.routines.variant, &context.medium_why_not);
 
     ThreadTeam team(allowed_processors());
-    const TunePlan plan =
+    TunePlan plan =
         make_tune_plan(options->effort, {data_cache_size(0), team.size(), context.available}, options->max_size);
+    plan.minimum_effect = options->minimum_effect;
     const CopyPool pool(plan.pool_bytes, team);
     if (pool.bytes() == 0) {
         std::fprintf(stderr, "copylib_tune: cannot allocate a pool of %llu bytes\n",
@@ -263,12 +366,21 @@ int main(int argc, char **argv)
         return 1;
     }
     Canary canary(context.routines.variant);
-    const TuneMeasurements measured = measure(plan, team, pool, context.routines, canary);
-    const TuneVerdicts verdicts = judge_measurements(measured);
+    if (options->self_check) {
+        const TuneMeasurements measured = measure(plan, team, pool, context.routines, self_check_strategies(), canary);
+        report_self_check(plan, measured, context, options->json);
+        return 0;
+    }
+    const TuneMeasurements measured =
+        measure(plan, team, pool, context.routines, tuning_strategies(context.routines), canary);
+    const TuneVerdicts verdicts = judge_measurements(measured, plan.minimum_effect);
     const TuneRecommendation recommendation = recommend(plan, measured, verdicts);
     if (options->env) {
+        // Standard output stays empty for eval when nothing is recommended;
+        // standard error says so, and why.
         const std::string apply = apply_line(recommendation);
         if (!apply.empty()) std::printf("%s\n", apply.c_str());
+        else std::fprintf(stderr, "copylib_tune: nothing applied: %s\n", recommendation_note(recommendation).c_str());
         return 0;
     }
     std::vector<TuneFinding> findings = findings_of(plan, verdicts, recommendation, measured.canary, context);

@@ -41,6 +41,9 @@ else
     echo "missing packages and no root rights: ${missing[*]}" >&2
     exit 1
 fi
+# A freshly booted machine may be running its automatic upgrades: wait for
+# the package manager's lock (up to ten minutes) instead of failing at once.
+apt_get+=(-o DPkg::Lock::Timeout=600)
 export DEBIAN_FRONTEND=noninteractive
 "${apt_get[@]}" update -qq
 "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -175,7 +175,7 @@ class TuneChartTest(unittest.TestCase):
         self.assertEqual(len(lines["rep_movsb / variant"]), 7)
         self.assertEqual([size for size, _ in lines["medium / variant"]], [128, 192, 4 * KIB, 16 * KIB])
         self.assertEqual([(span.start, span.end) for span in chart.spans], [(32 * KIB, 128 * KIB), (128, 4 * KIB)])
-        self.assertEqual([band.name for band in chart.bands], ["rep_movsb noise margin", "medium noise margin"])
+        self.assertEqual([band.name for band in chart.bands], ["rep_movsb minimum effect", "medium minimum effect"])
 
     def test_nothing_recommended_draws_no_marker_and_no_range(self):
         for key in ("nontemporal_from_single_thread", "nontemporal_from_all_processors",

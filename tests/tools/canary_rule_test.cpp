@@ -1,4 +1,4 @@
-// The canary's arithmetic and the rule that declines a sweep, on readings fed
+// The canary's arithmetic and the remark it makes on a sweep, on readings fed
 // by hand: a run of three sweeps (two that walk memory, one in the caches),
 // each bracketed by the readings before its first size and after its last.
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ std::vector<std::string> objections(const CanaryReadings &run, double margin)
                                               {"the store-kind sweep on 2 threads", true, 3, 6},
                                               {"the string-move sweep", false, 6, 9}};
     std::vector<std::string> found;
-    for (const SweepWindow &window : windows) found.push_back(canary_objection(sweep_canary(log, window), margin));
+    for (const SweepWindow &window : windows) found.push_back(canary_remark(sweep_canary(log, window), margin));
     return found;
 }
 
@@ -61,42 +61,39 @@ CanaryReadings steady_run()
     return run;
 }
 
-TEST(CanaryRuleTest, ASteadyRunRecommendsEverySweep)
+TEST(CanaryRuleTest, ASteadyRunGivesNoRemark)
 {
-    for (const std::string &objection : objections(steady_run(), lead_margin(0.02))) EXPECT_EQ(objection, "");
+    for (const std::string &objection : objections(steady_run(), 0.04)) EXPECT_EQ(objection, "");
 }
 
-TEST(CanaryRuleTest, ACacheCanaryHalvingMidwayDeclinesTheSweepsItSpans)
+TEST(CanaryRuleTest, ACacheCanaryHalvingMidwayIsRemarkedOnTheSweepsItSpans)
 {
     CanaryReadings run = steady_run();
     for (std::size_t i = 4; i < run.samples.size(); ++i) run.samples[i].cache /= 2;
-    const std::vector<std::string> found = objections(run, lead_margin(0.02));
+    const std::vector<std::string> found = objections(run, 0.04);
     EXPECT_EQ(found[0], "");
-    EXPECT_EQ(found[1], "the machine's speed moved by 100% during the store-kind sweep on 2 threads; "
-                        "run again on a quieter machine");
+    EXPECT_EQ(found[1], "the machine's speed moved by 100% during the store-kind sweep on 2 threads");
     // Halved from its first reading on, the last sweep saw the machine steady.
     EXPECT_EQ(found[2], "");
 }
 
-TEST(CanaryRuleTest, TheMemoryCanaryAloneDeclinesOnlyTheSweepsThatMeasureMemory)
+TEST(CanaryRuleTest, TheMemoryCanaryAloneConcernsOnlyTheSweepsThatMeasureMemory)
 {
     CanaryReadings run = steady_run();
     run.samples[2].memory /= 2;
     run.samples[7].memory /= 2;
-    const std::vector<std::string> found = objections(run, lead_margin(0.02));
+    const std::vector<std::string> found = objections(run, 0.04);
     EXPECT_NE(found[0], "");
     EXPECT_EQ(found[1], "");
     EXPECT_EQ(found[2], "") << "the string-move sweep stays in the caches";
 }
 
-TEST(CanaryRuleTest, TheMarginIsTheOneThatCallsALead)
+TEST(CanaryRuleTest, OnlyAMoveBeyondTheMarginIsRemarked)
 {
-    EXPECT_DOUBLE_EQ(lead_margin(0.03), 0.06);
-    EXPECT_DOUBLE_EQ(lead_margin(0.0), 0.005);
     CanaryReadings run = steady_run();
     run.samples[1].cache *= 0.95; // about 5.5% slower
-    EXPECT_NE(objections(run, lead_margin(0.02))[0], "") << "beyond a 4% margin";
-    EXPECT_EQ(objections(run, lead_margin(0.03))[0], "") << "within a 6% margin";
+    EXPECT_NE(objections(run, 0.04)[0], "") << "beyond a 4% margin";
+    EXPECT_EQ(objections(run, 0.06)[0], "") << "within a 6% margin";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // copylib_tune run end to end on a few sizes: what it prints, in both forms,
-// and its refusal of an unknown option. No figure is judged here.
+// the self-check's counts, its help and its refusal of an unknown option. No
+// figure is judged here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,6 +34,8 @@ const std::vector<std::string> keys{
     "recommended_string_move",
     "recommended_medium_copy",
     "apply",
+    "minimum_effect",
+    "undecided_sizes",
 };
 
 // The JSON form's last member, on one line: the tables, for charts.
@@ -117,15 +120,68 @@ TEST(CopylibTune, PrintsTheTablesThenOneKeyPerLine)
         EXPECT_NE(result.standard_output.find(std::string("\n") + row), std::string::npos) << row;
 }
 
+const std::string usage = "usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]\n"
+                          "                    [--min-effect=PERCENT] [--self-check] [--help]\n";
+
 TEST(CopylibTune, RefusesAnUnknownOption)
 {
-    for (const char *option : {"--fast", "--max-size=lots", "extra"}) {
+    for (const char *option :
+         {"--fast", "--max-size=lots", "extra", "--min-effect=0", "--min-effect=100", "--min-effect=2x", "--min-effect="}) {
         const ProgramResult result = run_program({COPYLIB_TUNE_PATH, option});
         EXPECT_EQ(result.exit_status, 2) << option;
         EXPECT_EQ(result.standard_output, "");
-        EXPECT_EQ(result.standard_error,
-                  "usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]\n");
+        EXPECT_EQ(result.standard_error, usage);
     }
+}
+
+TEST(CopylibTune, HelpPrintsTheUsageAndSucceeds)
+{
+    const ProgramResult result = run_program({COPYLIB_TUNE_PATH, "--help"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_output, usage);
+    EXPECT_EQ(result.standard_error, "");
+}
+
+TEST(CopylibTune, TheMinimumEffectIsAnOption)
+{
+    for (const auto &[option, value] : {std::pair{"--min-effect=5", "0.050000"}, std::pair{"--min-effect=2.5%", "0.025000"}}) {
+        std::vector<std::string> arguments = quick_run;
+        arguments.push_back("--json");
+        arguments.push_back(option);
+        const ProgramResult result = run_program(arguments);
+        ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+        std::vector<std::string> order;
+        EXPECT_EQ(json_members(result.standard_output, order).at("minimum_effect"), value) << option;
+    }
+}
+
+TEST(CopylibTune, SelfCheckCountsTheSizesAndTheFalseCalls)
+{
+    std::vector<std::string> arguments = quick_run;
+    arguments.push_back("--self-check");
+    arguments.push_back("--json");
+    const ProgramResult result = run_program(arguments);
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    std::vector<std::string> order;
+    const std::map<std::string, std::string> members = json_members(result.standard_output, order);
+    EXPECT_EQ(order, (std::vector<std::string>{"variant", "processors", "sizes", "minimum_effect",
+                                               "canary_spread_cache", "canary_spread_memory", "self_check_sizes",
+                                               "self_check_false_calls", "self_check_undecided"}));
+    // Two walked sizes on each store-kind sweep (on two threads where there
+    // are two processors), the hot sizes from 128 to 512K.
+    const int processors = std::stoi(members.at("processors"));
+    const int hot_sizes = 13 + 12; // 2^7 .. 2^19, and 1.5 x each below the last
+    EXPECT_EQ(std::stoi(members.at("self_check_sizes")), 2 + (processors > 1 ? 2 : 0) + hot_sizes);
+    const int false_calls = std::stoi(members.at("self_check_false_calls"));
+    const int undecided = std::stoi(members.at("self_check_undecided"));
+    EXPECT_GE(false_calls, 0);
+    EXPECT_LE(false_calls + undecided, std::stoi(members.at("self_check_sizes")));
+    // The text form: the table, then the same keys.
+    arguments.pop_back();
+    const ProgramResult text = run_program(arguments);
+    ASSERT_EQ(text.exit_status, 0) << text.standard_error;
+    EXPECT_NE(text.standard_output.find("Self-check: the variant against itself"), std::string::npos);
+    EXPECT_NE(text.standard_output.find("\nself_check_false_calls: "), std::string::npos);
 }
 
 TEST(CopylibTune, EnvPrintsOnlyTheLineThatAppliesThePlan)
@@ -135,9 +191,15 @@ TEST(CopylibTune, EnvPrintsOnlyTheLineThatAppliesThePlan)
     const ProgramResult result = run_program(arguments);
     ASSERT_EQ(result.exit_status, 0) << result.standard_error;
     const std::vector<std::string> lines = output_lines(result.standard_output);
-    // Nothing when nothing is recommended: eval then changes nothing.
+    // Nothing when nothing is recommended: eval then changes nothing, and
+    // standard error says why.
     ASSERT_LE(lines.size(), 1u) << result.standard_output;
-    if (lines.empty()) return;
+    if (lines.empty()) {
+        EXPECT_NE(result.standard_error.find("copylib_tune: nothing applied: "), std::string::npos)
+            << result.standard_error;
+        return;
+    }
+    EXPECT_EQ(result.standard_error.find("nothing applied"), std::string::npos);
     EXPECT_EQ(lines[0].rfind("export COPYLIB_", 0), 0u) << lines[0];
     EXPECT_EQ(lines[0].find_first_of("'\"$;&|`"), std::string::npos) << "plain words only: " << lines[0];
 }

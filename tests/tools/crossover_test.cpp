@@ -15,10 +15,16 @@ namespace {
 
 constexpr std::uint64_t MiB = 1 << 20;
 
-// Five repetitions spread by +-1% around a median.
+// Twelve trials spread by +-1% around a median; the same spread for both
+// strategies of a size, as a slow spell meets both strategies of a trial.
 std::vector<double> around(double median)
 {
-    return {median * 0.99, median * 0.995, median, median * 1.005, median * 1.01};
+    std::vector<double> trials;
+    for (const double spread : {0.99, 0.995, 1.0, 1.005, 1.01, 1.0}) {
+        trials.push_back(median * spread);
+        trials.push_back(median * spread);
+    }
+    return trials;
 }
 
 // Sizes 1, 2, 4 ... MiB with the two strategies' medians.
@@ -35,7 +41,7 @@ std::vector<SizeSamples> sweep(const std::vector<std::pair<double, double>> &med
 
 Crossover crossover_of(const std::vector<SizeSamples> &table)
 {
-    return find_crossover(judge_sizes(table, run_noise({table})));
+    return find_crossover(judge_sizes(table, 0.02));
 }
 
 TEST(SampleStatistics, MedianAndRelativeDeviationIgnoreOneWildRepetition)
@@ -57,17 +63,17 @@ struct CrossoverCase {
 const CrossoverCase crossover_cases[] = {
     {"CleanCrossover", {{50, 20}, {40, 25}, {20, 19.96}, {10, 14}, {8, 12}, {7, 10}}, 8 * MiB, ""},
     {"CrossoverAtTheFirstSize", {{10, 14}, {8, 12}}, MiB, ""},
-    // Ahead but within the noise above the first clear lead: never behind,
+    // Ahead but within the minimum effect above the first clear lead: never behind,
     // so at least as fast there.
     {"AheadWithinTheNoiseAboveTheLead", {{50, 20}, {10, 14}, {10, 10.03}, {8, 12}}, 2 * MiB, ""},
     {"NeverCrosses", {{50, 20}, {40, 25}, {20, 15}, {10, 8}}, std::nullopt,
      "non-temporal stores are slower at the largest size"},
     {"BehindWithinTheNoiseAtTheLargestSize", {{50, 20}, {10, 14}, {8, 7.98}}, std::nullopt,
-     "non-temporal stores are behind, within the noise, at the largest size"},
+     "non-temporal stores are behind, within the minimum effect, at the largest size"},
     {"NeverClearlyAhead", {{50, 20}, {10, 10.03}, {8, 8.02}}, std::nullopt,
-     "non-temporal stores never lead by more than the noise"},
+     "non-temporal stores never lead beyond the minimum effect"},
     {"CrossesBackWithinTheNoise", {{50, 20}, {10, 12}, {10, 9.98}, {8, 10}, {7, 10}}, std::nullopt,
-     "the curves cross back and forth within the noise"},
+     "the curves cross back and forth within the minimum effect"},
     // Non-temporal stores lose clearly again after an early lead: that is a
     // measured shape, not noise, and the final crossover stands.
     {"ClearLossBetweenTwoLeads", {{50, 60}, {50, 20}, {10, 14}, {8, 12}}, 4 * MiB, ""},
@@ -85,11 +91,11 @@ TEST_P(CrossoverTest, FindsTheSizeFromWhichTheSecondLeadsForGood)
 INSTANTIATE_TEST_SUITE_P(Tables, CrossoverTest, ::testing::ValuesIn(crossover_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Crossover, OneWildRepetitionDoesNotMoveTheAnswer)
+TEST(Crossover, OneWildTrialDoesNotMoveTheAnswer)
 {
     std::vector<SizeSamples> table = sweep({{50, 20}, {40, 25}, {20, 19.96}, {10, 14}, {8, 12}, {7, 10}});
-    // A stall in one non-temporal repetition at 16 MiB, and one lucky
-    // ordinary repetition at 32 MiB.
+    // A stall in one non-temporal trial at 16 MiB, and one lucky ordinary
+    // trial at 32 MiB.
     table[4].second[2] = 1.5;
     table[5].first[0] = 30;
     const Crossover found = crossover_of(table);
@@ -100,35 +106,70 @@ TEST(Crossover, OneNoisySizeBehindInTheLeadMakesTheAnswerUnclear)
 {
     std::vector<SizeSamples> table = sweep({{50, 20}, {10, 14}, {8, 12}, {7, 10}, {7, 10}});
     // At 8 MiB the pairs disagree by 30% and more, around a median that
-    // puts non-temporal stores behind: no lead can be read there.
-    table[3].first = {7, 4.9, 9.1, 5, 9};
-    table[3].second = {6.8, 4.8, 13, 9.5, 6};
-    const std::vector<SizeVerdict> verdicts = judge_sizes(table, run_noise({table}));
+    // puts non-temporal stores behind: the interval cannot decide there.
+    table[3].first = {7, 4.9, 9.1, 5, 9, 7, 4.9, 9.1, 5, 9, 7, 4.9};
+    table[3].second = {6.8, 4.8, 13, 9.5, 6, 6.8, 4.8, 13, 9.5, 6, 6.8, 4.8};
+    const std::vector<SizeVerdict> verdicts = judge_sizes(table, 0.02);
     EXPECT_EQ(verdicts[3].leader, Leader::tie);
-    EXPECT_GT(verdicts[3].margin, 0.5);
+    EXPECT_EQ(verdicts[3].call, EffectCall::undecided);
+    EXPECT_LT(verdicts[3].low, 0.98);
+    EXPECT_GT(verdicts[3].high, 1.02);
     EXPECT_EQ(find_crossover(verdicts).from, std::nullopt);
 }
 
 TEST(Crossover, PairsTakenTogetherCancelASlowSpellThatHitBoth)
 {
-    // Every repetition of both strategies is 20% faster or slower than the
-    // last, yet within each pair non-temporal stores lead by 10%.
-    const std::vector<SizeSamples> table{{MiB, {10, 12, 8, 10, 12}, {11, 13.2, 8.8, 11, 13.2}}};
-    const std::vector<SizeVerdict> verdicts = judge_sizes(table, run_noise({table}));
+    // Every trial of both strategies is 20% faster or slower than the last,
+    // yet within each trial non-temporal stores lead by 10%.
+    std::vector<double> first;
+    std::vector<double> second;
+    for (int trial = 0; trial < 12; ++trial) {
+        const double speed = 10 * (trial % 3 == 0 ? 1.0 : trial % 3 == 1 ? 1.2 : 0.8);
+        first.push_back(speed);
+        second.push_back(speed * 1.1);
+    }
+    const std::vector<SizeVerdict> verdicts = judge_sizes({{MiB, first, second}}, 0.02);
     EXPECT_NEAR(verdicts[0].ratio, 1.1, 1e-9);
+    EXPECT_NEAR(verdicts[0].low, 1.1, 1e-9);
     EXPECT_EQ(verdicts[0].leader, Leader::second);
+    EXPECT_EQ(verdicts[0].trials, 12u);
 }
 
-TEST(Crossover, MarginIsTwiceTheLargerNoiseAndNeverBelowTheMinimum)
+TEST(Crossover, ALeadNeedsTheWholeIntervalBeyondTheMinimumEffect)
 {
-    const std::vector<SizeSamples> quiet{{MiB, {10, 10, 10}, {10.04, 10.04, 10.04}}};
-    const std::vector<SizeVerdict> without_noise = judge_sizes(quiet, 0);
-    EXPECT_DOUBLE_EQ(without_noise[0].margin, minimum_margin);
-    EXPECT_EQ(without_noise[0].leader, Leader::tie);
-    const std::vector<SizeVerdict> noisy_run = judge_sizes(quiet, 0.03);
-    EXPECT_DOUBLE_EQ(noisy_run[0].margin, 0.06);
-    const std::vector<SizeSamples> clear{{MiB, {10, 10, 10}, {10.1, 10.1, 10.1}}};
-    EXPECT_EQ(judge_sizes(clear, 0)[0].leader, Leader::second);
+    // Ratios of the twelve trials from `low` to `high` in equal steps: the
+    // interval of twelve is the 3rd to the 10th of them.
+    const auto spread_table = [](double low, double high) {
+        std::vector<double> first(12, 10.0);
+        std::vector<double> second;
+        for (int trial = 0; trial < 12; ++trial) second.push_back(10 * (low + (high - low) * trial / 11));
+        return std::vector<SizeSamples>{{MiB, first, second}};
+    };
+    struct LeadCase {
+        double low, high, minimum_effect;
+        Leader leader;
+        EffectCall call;
+    };
+    for (const LeadCase &c : std::vector<LeadCase>{{1.03, 1.14, 0.02, Leader::second, EffectCall::faster},
+                                                   {0.99, 1.10, 0.02, Leader::tie, EffectCall::undecided},
+                                                   {1.03, 1.14, 0.06, Leader::tie, EffectCall::undecided},
+                                                   {0.995, 1.006, 0.02, Leader::tie, EffectCall::equivalent},
+                                                   {0.80, 0.91, 0.02, Leader::first, EffectCall::slower}}) {
+        const SizeVerdict verdict = judge_sizes(spread_table(c.low, c.high), c.minimum_effect)[0];
+        EXPECT_EQ(verdict.leader, c.leader) << c.low << " .. " << c.high;
+        EXPECT_EQ(verdict.call, c.call) << c.low << " .. " << c.high;
+        EXPECT_DOUBLE_EQ(verdict.margin, c.minimum_effect);
+    }
+}
+
+TEST(Crossover, TooFewTrialsDecideNothing)
+{
+    // Five trials give no 95% interval, however clear their ratios.
+    const std::vector<SizeSamples> table{{MiB, {10, 10, 10, 10, 10}, {20, 20, 20, 20, 20}}};
+    const SizeVerdict verdict = judge_sizes(table, 0.02)[0];
+    EXPECT_EQ(verdict.call, EffectCall::undecided);
+    EXPECT_EQ(verdict.leader, Leader::tie);
+    EXPECT_DOUBLE_EQ(verdict.ratio, 2);
 }
 
 TEST(Crossover, NothingMeasuredIsUnclear)
@@ -138,14 +179,14 @@ TEST(Crossover, NothingMeasuredIsUnclear)
 
 TEST(LeadingRanges, ListsEachRunOfLeadingSizes)
 {
-    const auto verdicts = judge_sizes(sweep({{10, 9}, {10, 12}, {10, 12}, {10, 10}, {10, 13}, {10, 9}}), 0.01);
+    const auto verdicts = judge_sizes(sweep({{10, 9}, {10, 12}, {10, 12}, {10, 10}, {10, 13}, {10, 9}}), 0.02);
     const std::vector<SizeRange> ranges = leading_ranges(verdicts);
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(ranges[0].from, 2 * MiB);
     EXPECT_EQ(ranges[0].to, 4 * MiB);
     EXPECT_EQ(ranges[1].from, 16 * MiB);
     EXPECT_EQ(ranges[1].to, 16 * MiB);
-    EXPECT_TRUE(leading_ranges(judge_sizes(sweep({{10, 9}, {10, 10}}), 0.01)).empty());
+    EXPECT_TRUE(leading_ranges(judge_sizes(sweep({{10, 9}, {10, 10}}), 0.02)).empty());
 }
 
 const std::vector<std::uint64_t> grid{MiB, 2 * MiB, 4 * MiB, 8 * MiB, 16 * MiB};

@@ -55,17 +55,27 @@ TEST(TunePlan, UnknownCacheAssumesThirtyTwoMebibytes)
     EXPECT_FALSE(plan.capped_by_memory);
 }
 
-TEST(TunePlan, EffortTradesRepetitionsForTime)
+TEST(TunePlan, EffortTradesTimeForDecidedSizes)
 {
     const TuneMachine machine{64 * MiB, 2, 24 * GiB};
     const TunePlan quick = make_tune_plan(TuneEffort::quick, machine, 0);
     const TunePlan normal = make_tune_plan(TuneEffort::normal, machine, 0);
     const TunePlan thorough = make_tune_plan(TuneEffort::thorough, machine, 0);
-    EXPECT_LT(quick.repetitions(MiB), normal.repetitions(MiB));
-    EXPECT_LT(normal.repetitions(MiB), thorough.repetitions(MiB));
-    EXPECT_LT(normal.repetitions(GiB), normal.repetitions(MiB));
-    EXPECT_EQ(normal.copies_per_repetition(GiB), 1u);
-    EXPECT_EQ(normal.copies_per_repetition(MiB), 64u);
+    EXPECT_LT(quick.seconds_per_size, normal.seconds_per_size);
+    EXPECT_LT(normal.seconds_per_size, thorough.seconds_per_size);
+    EXPECT_LT(quick.most_seconds_per_size, normal.most_seconds_per_size);
+    EXPECT_LT(normal.most_seconds_per_size, thorough.most_seconds_per_size);
+    // A timing in the caches copies about a MiB; a large block once.
+    EXPECT_EQ(normal.copies_per_timing(GiB), 1u);
+    EXPECT_EQ(normal.copies_per_timing(4 * KiB), 256u);
+}
+
+TEST(TunePlan, ASizeWithLongTrialsGetsTimeForTheFirstTrialsUpToTheCap)
+{
+    const TunePlan plan = make_tune_plan(TuneEffort::normal, {64 * MiB, 2, 24 * GiB}, 0);
+    EXPECT_DOUBLE_EQ(plan.budget_for(0.0001), plan.seconds_per_size);
+    EXPECT_DOUBLE_EQ(plan.budget_for(0.1), static_cast<double>(plan.minimum_trials) * 0.1);
+    EXPECT_DOUBLE_EQ(plan.budget_for(10), plan.most_seconds_per_size);
 }
 
 TEST(CopyPool, EachMemberWalksTwoPairsBelowTheOutermostCacheAndOneFromIt)

@@ -1,6 +1,7 @@
 // What copylib_tune recommends from hand-made tables: the ranges each
-// strategy gets, the one line that applies them, and the canary declining a
-// sweep during which the machine's speed moved.
+// strategy gets, the one line that applies them, the sizes left undecided
+// that stop a part of the plan, and the canary, reported but declining
+// nothing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,10 +16,25 @@ namespace {
 constexpr std::uint64_t KiB = 1024;
 constexpr std::uint64_t MiB = 1024 * KiB;
 
-// Five repetitions spread by +-1% around a median.
+// Twelve trials spread by +-1% around a median; the same spread for every
+// strategy of a size, as a slow spell meets every strategy of a trial.
 std::vector<double> around(double median)
 {
-    return {median * 0.99, median * 0.995, median, median * 1.005, median * 1.01};
+    std::vector<double> trials;
+    for (const double spread : {0.99, 0.995, 1.0, 1.005, 1.01, 1.0}) {
+        trials.push_back(median * spread);
+        trials.push_back(median * spread);
+    }
+    return trials;
+}
+
+// Trials whose ratios to the reference's spread from `low` to `high`: the
+// interval of twelve is the 3rd to the 10th of them.
+std::vector<double> wavering(double median, double low, double high)
+{
+    std::vector<double> trials;
+    for (int trial = 0; trial < 12; ++trial) trials.push_back(median * (low + (high - low) * trial / 11));
+    return trials;
 }
 
 using Medians = std::map<Strategy, double>;
@@ -71,7 +87,7 @@ TuneMeasurements measured_run()
 
 TuneRecommendation recommendation_for(const TuneMeasurements &measured)
 {
-    return recommend(small_plan(), measured, judge_measurements(measured));
+    return recommend(small_plan(), measured, judge_measurements(measured, 0.02));
 }
 
 TEST(TuneRecommendation, ASteadyRunGivesEachStrategyTheSizesWhereItLeads)
@@ -85,8 +101,10 @@ TEST(TuneRecommendation, ASteadyRunGivesEachStrategyTheSizesWhereItLeads)
     EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{32 * KiB, 256 * KiB}, {2 * MiB, 0}}));
     EXPECT_EQ(apply_line(recommendation),
               "export COPYLIB_NONTEMPORAL_THRESHOLD=512K COPYLIB_STRING_MOVE=32K-256K,2M- COPYLIB_MEDIUM_COPY=256-4K");
-    EXPECT_EQ(recommendation.walked_objection, "");
-    EXPECT_EQ(recommendation.hot_objection, "");
+    EXPECT_TRUE(recommendation.undecided.threshold.empty());
+    EXPECT_TRUE(recommendation.undecided.string_move.empty());
+    EXPECT_TRUE(recommendation.undecided.medium.empty());
+    EXPECT_EQ(recommendation.canary_remarks, "");
 }
 
 TEST(TuneRecommendation, TheFasterOfTwoLeadersWinsASize)
@@ -104,7 +122,7 @@ TEST(TuneRecommendation, SizesCutShortByMemoryBoundTheLastRange)
     TunePlan plan = small_plan();
     plan.capped_by_memory = true;
     const TuneMeasurements measured = measured_run();
-    const TuneRecommendation recommendation = recommend(plan, measured, judge_measurements(measured));
+    const TuneRecommendation recommendation = recommend(plan, measured, judge_measurements(measured, 0.02));
     EXPECT_EQ(recommendation.string_move.back(), (CopyRange{2 * MiB, 8 * MiB}));
 }
 
@@ -122,31 +140,93 @@ TEST(TuneRecommendation, NothingToRecommendGivesNoLine)
     EXPECT_EQ(apply_line(recommendation), "");
 }
 
-TEST(TuneRecommendation, ACacheCanaryHalvingDuringTheHotSweepDeclinesItsRangesOnly)
+TEST(TuneRecommendation, TheCanaryMovingDuringDecidedSweepsDeclinesNothing)
 {
+    // Both kinds of the canary halved during every sweep: the intervals
+    // decided regardless, so the whole plan stands and the note says how
+    // rough the ride was.
     TuneMeasurements measured = measured_run();
-    measured.hot_canary.spread.cache = 1.0; // halved midway: the slowest reading took twice as long
+    for (SweepCanary *sweep : {&measured.walked_single_canary, &measured.walked_all_canary, &measured.hot_canary}) {
+        sweep->spread.cache = 1.0;
+        sweep->spread.memory = 1.0;
+    }
     const TuneRecommendation recommendation = recommendation_for(measured);
-    EXPECT_EQ(recommendation.hot_objection,
-              "the machine's speed moved by 100% during the same-blocks sweep; run again on a quieter machine");
-    EXPECT_TRUE(recommendation.medium.empty());
-    EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{2 * MiB, 0}}));
-    EXPECT_TRUE(recommendation.threshold.threshold);
-    EXPECT_NE(recommendation_note(recommendation).find("during the same-blocks sweep"), std::string::npos);
+    EXPECT_EQ(apply_line(recommendation), apply_line(recommendation_for(measured_run())));
+    EXPECT_EQ(recommendation.canary_remarks,
+              "the machine's speed moved by 100% during the store-kind sweep on 1 thread; the machine's speed "
+              "moved by 100% during the store-kind sweep on 2 threads; the machine's speed moved by 100% during "
+              "the same-blocks sweep");
+    EXPECT_NE(recommendation_note(recommendation).find("the paired intervals decided regardless"), std::string::npos);
 }
 
-TEST(TuneRecommendation, TheMemoryCanaryAloneDeclinesOnlyTheWalkedSweeps)
+TEST(TuneRecommendation, AnUndecidedSizeAtABoundStopsThePartItCouldMove)
 {
+    // At 1M (the crossover) non-temporal stores' interval straddles both
+    // 1 - e and 1 + e: a lead there or a loss would move the threshold.
     TuneMeasurements measured = measured_run();
-    for (SweepCanary *sweep : {&measured.walked_single_canary, &measured.walked_all_canary, &measured.hot_canary})
-        sweep->spread.memory = 0.5;
+    for (std::vector<SizeRates> *sweep : {&measured.walked_single, &measured.walked_all}) {
+        (*sweep)[2].rates[0] = std::vector<double>(12, 10);
+        (*sweep)[2].rates[1] = wavering(10, 0.9, 1.1);
+    }
+    measured.walked_single[2].rates[2] = around(8); // REP MOVSB clearly behind either store kind
     const TuneRecommendation recommendation = recommendation_for(measured);
     EXPECT_FALSE(recommendation.threshold.threshold);
-    EXPECT_EQ(recommendation.threshold.unclear_because, recommendation.walked_objection);
-    EXPECT_EQ(recommendation.hot_objection, "") << "the hot sweep stays in the caches";
+    ASSERT_EQ(recommendation.undecided.threshold.size(), 2u);
+    EXPECT_EQ(recommendation.undecided.threshold[0].verdict.size, MiB);
+    const std::string note = recommendation_note(recommendation);
+    EXPECT_NE(note.find("the threshold is left out: sizes undecided after their budget could move it (1M "
+                        "non-temporal / ordinary, 1 thread: 1.000 [0.936, 1.064] after 12 trials; 1M non-temporal "
+                        "/ ordinary, all processors: 1.000 [0.936, 1.064] after 12 trials)"),
+              std::string::npos)
+        << note;
+    // The other parts stand.
     EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
-    EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{32 * KiB, 256 * KiB}}));
-    EXPECT_EQ(apply_line(recommendation), "export COPYLIB_STRING_MOVE=32K-256K COPYLIB_MEDIUM_COPY=256-4K");
+    EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{32 * KiB, 256 * KiB}, {2 * MiB, 0}}));
+}
+
+// The run with one strategy's trials at 256 bytes (hot) spread from `low`
+// to `high` of the variant: undecided there.
+TuneMeasurements wavering_at_256(std::size_t strategy, double low, double high)
+{
+    TuneMeasurements measured = measured_run();
+    measured.hot[0].rates[strategy] = wavering(20, low, high);
+    return measured;
+}
+
+constexpr std::size_t hot_string_move = 1;
+constexpr std::size_t hot_medium = 2;
+
+TEST(TuneRecommendation, AnUndecidedSizeInsideARangeTakesItsNeighboursAnswer)
+{
+    // At 256 the medium path's interval (0.99 to 1.08 of the variant) cannot
+    // decide, but its one neighbour (1K) gives it the size and the interval
+    // shows it costs at most 2% there: the range stays whole.
+    const TuneMeasurements measured = wavering_at_256(hot_medium, 0.97, 1.10);
+    ASSERT_EQ(judge_measurements(measured, 0.02).medium_hot[0].call, EffectCall::undecided);
+    const TuneRecommendation recommendation = recommendation_for(measured);
+    EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
+    EXPECT_TRUE(recommendation.undecided.medium.empty());
+    // Wider, down to 0.9: the medium path might lose 10% there, so the size
+    // is not settled and stops the medium path's ranges.
+    const TuneRecommendation stopped = recommendation_for(wavering_at_256(hot_medium, 0.85, 1.10));
+    EXPECT_TRUE(stopped.medium.empty());
+    ASSERT_EQ(stopped.undecided.medium.size(), 1u);
+    EXPECT_EQ(stopped.undecided.medium[0].verdict.size, 256u);
+    EXPECT_EQ(apply_line(stopped).find("COPYLIB_MEDIUM_COPY"), std::string::npos);
+}
+
+TEST(TuneRecommendation, AnUndecidedSizeNoOutcomeOfWhichMovesThePlanStopsNothing)
+{
+    // REP MOVSB at 256 undecided over a wide interval (0.46 to 1.04 of the
+    // variant): not settled (it might lose by more than 2%), but even a lead
+    // there leaves the size to the medium path, which leads by more: every
+    // outcome leaves the plan as it is.
+    const TuneMeasurements measured = wavering_at_256(hot_string_move, 0.3, 1.2);
+    ASSERT_EQ(judge_measurements(measured, 0.02).string_move_hot[0].call, EffectCall::undecided);
+    const TuneRecommendation recommendation = recommendation_for(measured);
+    EXPECT_TRUE(recommendation.undecided.string_move.empty());
+    EXPECT_TRUE(recommendation.undecided.medium.empty());
+    EXPECT_EQ(apply_line(recommendation), apply_line(recommendation_for(measured_run())));
 }
 
 TEST(TuneRecommendation, MoreRangesThanTheLibraryTakesAreLeftOutWithTheirReason)
@@ -162,7 +242,7 @@ TEST(TuneRecommendation, MoreRangesThanTheLibraryTakesAreLeftOutWithTheirReason)
         measured.hot.push_back(
             rates_at(size, {{Strategy::ordinary, 40}, {Strategy::string_move, i % 2 == 0 ? 60.0 : 20.0}}));
     }
-    const TuneRecommendation recommendation = recommend(plan, measured, judge_measurements(measured));
+    const TuneRecommendation recommendation = recommend(plan, measured, judge_measurements(measured, 0.02));
     EXPECT_TRUE(recommendation.string_move.empty());
     EXPECT_EQ(recommendation.too_many_ranges,
               "COPYLIB_STRING_MOVE would need 11 ranges, more than the 8 the library takes: none is recommended");

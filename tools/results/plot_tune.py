@@ -1,6 +1,7 @@
 """The charts of `copylib_tune --json`, for tools/results/plot.py, from its `tables`
 member: per table, the median ratio of the two strategies against the size,
-the noise margin drawn as a band around 1 (a strategy leads only outside it),
+the minimum effect drawn as a band around 1 (a strategy leads only where its
+whole interval lies outside it),
 and what the run concluded marked on the size axis:
 
 - stores_single, stores_all: non-temporal / ordinary stores beyond the
@@ -82,24 +83,24 @@ def stores_chart(findings: dict, rows: list[dict], mode: str, crossover_key: str
                       "non-temporal / ordinary (above 1: non-temporal faster)",
                       [ratio_series("non-temporal / ordinary", rows, "ratio")],
                       markers=threshold_markers(findings, crossover_key),
-                      bands=[margin_band("noise margin", rows, "margin")], reference_y=1.0, subtitle=subtitle(findings))
+                      bands=[margin_band("minimum effect", rows, "margin")], reference_y=1.0, subtitle=subtitle(findings))
 
 
 def walked_string_move_chart(findings: dict, rows: list[dict]) -> LineChart:
     return LineChart("REP MOVSB against the faster store kind beyond the caches, 1 thread", "bytes per copy",
                       "rep_movsb / stores (above 1: REP MOVSB faster)",
                       [ratio_series("rep_movsb / stores", rows, "ratio")],
-                      bands=[margin_band("noise margin", rows, "margin")],
+                      bands=[margin_band("minimum effect", rows, "margin")],
                       spans=spans(findings, "recommended_string_move", "COPYLIB_STRING_MOVE", STRING_MOVE_COLOR),
                       reference_y=1.0, subtitle=subtitle(findings))
 
 
 def hot_chart(findings: dict, rows: list[dict]) -> LineChart:
     series = [ratio_series("rep_movsb / variant", rows, "ratio_rep_movsb", svg_chart.COLORS[0])]
-    bands = [margin_band("rep_movsb noise margin", rows, "margin_rep_movsb")]
+    bands = [margin_band("rep_movsb minimum effect", rows, "margin_rep_movsb")]
     if any(row.get("ratio_medium") is not None for row in rows):
         series.append(ratio_series("medium / variant", rows, "ratio_medium", svg_chart.COLORS[1]))
-        bands.append(margin_band("medium noise margin", rows, "margin_medium", "#e57373"))
+        bands.append(margin_band("medium minimum effect", rows, "margin_medium", "#e57373"))
     return LineChart("The same blocks again and again, 1 thread: each strategy against the variant", "bytes per copy",
                       "strategy / variant (above 1: the strategy faster)", series, bands=bands,
                       spans=spans(findings, "recommended_string_move", "COPYLIB_STRING_MOVE", STRING_MOVE_COLOR) +

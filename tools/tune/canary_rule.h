@@ -1,6 +1,7 @@
-// When the canary forbids a recommendation: a sweep during which the
-// machine's speed moved by more than the margin that calls a lead may have
-// measured the machine's moods rather than the copies.
+// What the canary says about a sweep: how far the machine's speed moved
+// while it ran. The paired trials cancel such moves in their ratios, so the
+// canary no longer declines a sweep; it is reported, so that a reader knows
+// how rough the ride was.
 #pragma once
 
 #include <string>
@@ -24,11 +25,8 @@ struct SweepWindow {
 
 SweepCanary sweep_canary(const CanaryLog &log, const SweepWindow &window);
 
-// The least margin the run calls a lead with: twice its noise, and never
-// under minimum_margin (tools/tune/crossover.h).
-double lead_margin(double run_noise);
-
-// Why nothing may be recommended from the sweep; "" when its answer stands.
-// A sweep that measures memory depends on both kinds of the canary, one that
-// stays in the caches only on the cache kind.
-std::string canary_objection(const SweepCanary &sweep, double margin);
+// "the machine's speed moved by 48% during the same-blocks sweep" when it
+// moved by more than `margin`; "" otherwise. A sweep that measures memory
+// depends on both kinds of the canary, one that stays in the caches only on
+// the cache kind.
+std::string canary_remark(const SweepCanary &sweep, double margin);

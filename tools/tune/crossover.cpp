@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "measure/compare/comparison.h"
+
 
 SampleSummary pair_ratios(const SizeSamples &samples)
 {
@@ -23,32 +25,46 @@ double run_noise(const std::vector<std::vector<SizeSamples>> &sweeps)
 
 namespace {
 
-Leader leader_of(double ratio, double margin)
+Leader leader_of(EffectCall call)
 {
-    if (ratio <= 0) return Leader::tie;
-    if (ratio > 1 + margin) return Leader::second;
-    if (1 / ratio > 1 + margin) return Leader::first;
+    switch (call) {
+    case EffectCall::faster: return Leader::second;
+    case EffectCall::slower: return Leader::first;
+    case EffectCall::equivalent:
+    case EffectCall::undecided: break;
+    }
     return Leader::tie;
+}
+
+// Trial by trial, the time each strategy took for the same bytes.
+std::vector<std::vector<double>> times_of(const SizeSamples &samples)
+{
+    std::vector<std::vector<double>> times(2);
+    for (std::size_t i = 0; i < samples.first.size() && i < samples.second.size(); ++i) {
+        times[0].push_back(samples.first[i] > 0 ? 1 / samples.first[i] : 0);
+        times[1].push_back(samples.second[i] > 0 ? 1 / samples.second[i] : 0);
+    }
+    return times;
 }
 
 } // namespace
 
-std::vector<SizeVerdict> judge_sizes(const std::vector<SizeSamples> &sweep, double noise)
+std::vector<SizeVerdict> judge_sizes(const std::vector<SizeSamples> &sweep, double minimum_effect)
 {
     std::vector<SizeVerdict> verdicts;
     for (const SizeSamples &samples : sweep) {
-        const SampleSummary ratio = pair_ratios(samples);
-        const double margin = std::max(2 * std::max(ratio.noise, noise), minimum_margin);
-        verdicts.push_back({samples.size, median_of(samples.first), median_of(samples.second), ratio.median, margin,
-                            leader_of(ratio.median, margin)});
+        const ContenderResult second = judge_trials({"first", "second"}, times_of(samples), minimum_effect).back();
+        verdicts.push_back({samples.size, median_of(samples.first), median_of(samples.second), second.median_ratio,
+                            minimum_effect, leader_of(second.call), second.low, second.high, second.trials,
+                            second.call});
     }
     return verdicts;
 }
 
 namespace {
 
-// At least as fast: ahead by more than the margin, or within it without
-// being behind at all.
+// At least as fast: ahead beyond the margin, or not led and not behind at
+// all.
 bool second_at_least_as_fast(const SizeVerdict &verdict)
 {
     return verdict.leader == Leader::second || (verdict.leader == Leader::tie && verdict.ratio >= 1);
@@ -66,17 +82,17 @@ Crossover find_crossover(const std::vector<SizeVerdict> &verdicts)
         return {{},
                 verdicts.back().leader == Leader::first
                     ? "non-temporal stores are slower at the largest size"
-                    : "non-temporal stores are behind, within the noise, at the largest size"};
+                    : "non-temporal stores are behind, within the minimum effect, at the largest size"};
     }
     // ... from its first clear lead on.
     std::size_t from = start;
     while (from < verdicts.size() && verdicts[from].leader != Leader::second) ++from;
-    if (from == verdicts.size()) return {{}, "non-temporal stores never lead by more than the noise"};
+    if (from == verdicts.size()) return {{}, "non-temporal stores never lead beyond the minimum effect"};
     // Below it, back to the last size where `first` clearly leads: a lead of
-    // `second` there means the curves crossed back within the noise.
+    // `second` there means the curves crossed back within the minimum effect.
     for (std::size_t i = from; i > 0 && verdicts[i - 1].leader != Leader::first; --i) {
         if (verdicts[i - 1].leader == Leader::second)
-            return {{}, "the curves cross back and forth within the noise"};
+            return {{}, "the curves cross back and forth within the minimum effect"};
     }
     return {verdicts[from].size, ""};
 }

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "measure/compare/effect_call.h"
 #include "tools/tune/sample_statistics.h"
 
-// Two strategies' rates (bytes per tick, one per repetition) at one size.
-// Repetition i of both was taken back to back, so the pair met the same
-// conditions on a shared machine: the rules compare pairs, not medians
-// taken apart.
+// Two strategies' rates (bytes per tick, one per trial) at one size. Trial i
+// of both was taken in the same short trial, so the pair met the same
+// conditions on a shared machine: the rules compare pairs, not medians taken
+// apart.
 struct SizeSamples {
     std::uint64_t size;
     std::vector<double> first;
@@ -26,34 +27,42 @@ struct SizeVerdict {
     std::uint64_t size;
     double first_median;
     double second_median;
-    // The median over the repetitions of second / first.
+    // The median over the trials of second / first, and its 95% interval
+    // (infinite bounds when too few trials gave none).
     double ratio;
-    // The relative difference the ratio must show for a leader.
+    // The minimum effect: the distance from 1 the whole interval must keep
+    // for a leader.
     double margin;
     Leader leader;
+    double low = 0;
+    double high = 0;
+    std::size_t trials = 0;
+    // How the interval stands against the margin: a leader (faster: second,
+    // slower: first), equivalent, or undecided (a tie too, that more trials
+    // could have settled either way).
+    EffectCall call = EffectCall::undecided;
+    // Undecided, but given the answer of its decided neighbours
+    // (undecided_sizes.h).
+    bool settled_by_neighbours = false;
 };
-
-// The smallest margin ever used: differences under half a percent are never
-// called, however quiet the run.
-inline constexpr double minimum_margin = 0.005;
 
 // A size's noise: the median absolute deviation of its pairs' ratios
 // (second / first), relative to their median.
 SampleSummary pair_ratios(const SizeSamples &samples);
 
 // The run's own noise: the median over every size of every sweep of the
-// size's noise.
+// size's noise. For the report: the calls do not depend on it.
 double run_noise(const std::vector<std::vector<SizeSamples>> &sweeps);
 
 // Per size, in the order given (ascending sizes): a strategy leads when the
-// median ratio favours it by more than twice the larger of the size's noise
-// and the run's noise (and by at least minimum_margin).
-std::vector<SizeVerdict> judge_sizes(const std::vector<SizeSamples> &sweep, double noise);
+// whole interval of the median ratio lies beyond the minimum effect in its
+// favour.
+std::vector<SizeVerdict> judge_sizes(const std::vector<SizeSamples> &sweep, double minimum_effect);
 
 struct Crossover {
     // The smallest size where `second` leads, from which it is at least as
-    // fast at every larger size measured: leading by more than the margin,
-    // or within it but not behind (median ratio at least 1). Empty when
+    // fast at every larger size measured: leading, or not led and not behind
+    // (median ratio at least 1). Empty when
     // there is none or the answer is unclear.
     std::optional<std::uint64_t> from;
     // Why `from` is empty; "" when it is set.

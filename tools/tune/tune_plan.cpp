@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "measure/compare/effect_call.h"
 #include "tools/tune/copy_pool.h"
 
 namespace {
@@ -13,18 +14,20 @@ constexpr std::uint64_t MiB = 1024 * KiB;
 constexpr std::uint64_t assumed_outermost_cache = 32 * MiB;
 
 struct EffortSettings {
-    std::uint64_t bytes_per_repetition;
-    int small, medium, large;
+    double seconds_per_size;
+    double most_seconds_per_size;
+    double run_seconds;
+    std::uint64_t bytes_per_timing;
 };
 
 EffortSettings settings_of(TuneEffort effort)
 {
     switch (effort) {
-    case TuneEffort::quick: return {16 * MiB, 3, 3, 2};
-    case TuneEffort::thorough: return {128 * MiB, 15, 9, 5};
+    case TuneEffort::quick: return {0.15, 0.5, 14, 512 * KiB};
+    case TuneEffort::thorough: return {4, 60, 0, 2 * MiB};
     case TuneEffort::normal: break;
     }
-    return {64 * MiB, 7, 5, 3};
+    return {0.3, 2, 45, MiB};
 }
 
 std::vector<std::uint64_t> powers_of_two(std::uint64_t from, std::uint64_t to)
@@ -47,15 +50,14 @@ std::vector<std::uint64_t> half_octaves(std::uint64_t from, std::uint64_t to)
 
 } // namespace
 
-int TunePlan::repetitions(std::uint64_t size) const
+std::uint64_t TunePlan::copies_per_timing(std::uint64_t size) const
 {
-    if (size <= 64 * MiB) return repetitions_small;
-    return size <= 512 * MiB ? repetitions_medium : repetitions_large;
+    return std::max<std::uint64_t>(1, bytes_per_timing / size);
 }
 
-std::uint64_t TunePlan::copies_per_repetition(std::uint64_t size) const
+double TunePlan::budget_for(double trial_seconds) const
 {
-    return std::max<std::uint64_t>(1, bytes_per_repetition / size);
+    return std::clamp(static_cast<double>(minimum_trials) * trial_seconds, seconds_per_size, most_seconds_per_size);
 }
 
 TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint64_t max_size)
@@ -64,10 +66,12 @@ TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint
     TunePlan plan{};
     plan.effort = effort;
     plan.processors = std::max(1u, machine.processors);
-    plan.bytes_per_repetition = settings.bytes_per_repetition;
-    plan.repetitions_small = settings.small;
-    plan.repetitions_medium = settings.medium;
-    plan.repetitions_large = settings.large;
+    plan.minimum_trials = 12;
+    plan.minimum_effect = default_minimum_effect;
+    plan.seconds_per_size = settings.seconds_per_size;
+    plan.most_seconds_per_size = settings.most_seconds_per_size;
+    plan.run_seconds = settings.run_seconds;
+    plan.bytes_per_timing = settings.bytes_per_timing;
 
     const std::uint64_t outermost = machine.outermost_cache != 0 ? machine.outermost_cache : assumed_outermost_cache;
     plan.size_goal = 4 * outermost;

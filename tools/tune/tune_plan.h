@@ -1,5 +1,6 @@
 // What a tuning run measures: the sizes, the pool the copies walk, the
-// repetitions; all decided before any copy, from the machine's facts.
+// trials' length and budgets; all decided before any copy, from the
+// machine's facts.
 #pragma once
 
 #include <cstdint>
@@ -28,14 +29,25 @@ struct TunePlan {
     std::uint64_t outermost_cache; // as CPUID reports it, or an assumed 32 MiB
     std::uint64_t pool_bytes;   // the allocation, enough for every size and member
     unsigned processors;
-    std::uint64_t bytes_per_repetition;
-    int repetitions_small;      // up to 64 MiB
-    int repetitions_medium;     // up to 512 MiB
-    int repetitions_large;      // beyond
+    // Trials are added at a size until every interval decides or its time
+    // budget is spent: seconds_per_size, or for a walked size whose trials
+    // are long the time of minimum_trials of them, up to most_seconds_per_size.
+    std::size_t minimum_trials;
+    // The smallest ratio beyond 1 worth calling a lead (0.02: 2%).
+    double minimum_effect;
+    double seconds_per_size;
+    double most_seconds_per_size;
+    // What the whole run should take, shared out among its sizes as it goes
+    // (0: no limit).
+    double run_seconds;
+    // What one timing copies in the caches: short, so that a slow spell of
+    // the machine meets every strategy of a trial alike.
+    std::uint64_t bytes_per_timing;
 
-    int repetitions(std::uint64_t size) const;
-    // At least one copy; enough copies of small blocks to fill a repetition.
-    std::uint64_t copies_per_repetition(std::uint64_t size) const;
+    // At least one copy; enough copies of small blocks to fill a timing.
+    std::uint64_t copies_per_timing(std::uint64_t size) const;
+    // The budget of a size one of whose trials took `trial_seconds`.
+    double budget_for(double trial_seconds) const;
 };
 
 // max_size 0: no limit. Half the available memory is the most the pool may

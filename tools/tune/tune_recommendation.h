@@ -1,7 +1,7 @@
 // From a tuning run's measurements to what it recommends: the verdicts per
-// size, the plan's ranges and threshold, and the canary's objections. No
-// timing happens here, so that the whole decision can be tried on tables
-// made up by hand.
+// size, the plan's ranges and threshold, and the parts that sizes left
+// undecided stop. No timing happens here, so that the whole decision can be
+// tried on tables made up by hand.
 #pragma once
 
 #include <optional>
@@ -10,9 +10,11 @@
 
 #include "tools/tune/canary_rule.h"
 #include "tools/tune/crossover.h"
+#include "tools/tune/plan_from_leads.h"
 #include "tools/tune/plan_ranges.h"
 #include "tools/tune/strategies.h"
 #include "tools/tune/tune_plan.h"
+#include "tools/tune/undecided_sizes.h"
 
 struct TuneMeasurements {
     std::vector<SizeRates> walked_single; // ordinary, non-temporal, REP MOVSB; one thread
@@ -24,29 +26,15 @@ struct TuneMeasurements {
     CanarySpread canary; // over the whole run
 };
 
-struct TuneVerdicts {
-    double noise; // the run's, over every pair of every sweep
-    std::vector<SizeVerdict> stores_single;      // ordinary against non-temporal
-    std::vector<SizeVerdict> stores_all;
-    std::vector<SizeVerdict> string_move_walked; // the faster store kind against REP MOVSB
-    std::vector<SizeVerdict> string_move_hot;    // the variant against REP MOVSB
-    std::vector<SizeVerdict> medium_hot;         // the variant against the medium path
-};
+TuneVerdicts judge_measurements(const TuneMeasurements &measured, double minimum_effect);
 
-TuneVerdicts judge_measurements(const TuneMeasurements &measured);
-
-struct TuneRecommendation {
-    ThresholdRecommendation threshold;
-    std::vector<CopyRange> string_move;
-    std::vector<CopyRange> medium;
-    // What the plan applies at each hot size below the walked sizes, and at
-    // each walked size (ordinary or REP MOVSB: the threshold decides the
-    // store kind).
-    std::vector<SizeChoice> hot_choices;
-    std::vector<SizeChoice> walked_choices;
-    // Why a sweep recommends nothing (the canary moved during it).
-    std::string walked_objection;
-    std::string hot_objection;
+// The plan from the leads, less the parts undecided sizes stop.
+struct TuneRecommendation : PlanFromLeads {
+    // The sizes left undecided that stop each part (empty: none).
+    UndecidedBlockers undecided;
+    // How far the canary moved during each sweep, where beyond the minimum
+    // effect: reported, it declines nothing.
+    std::string canary_remarks;
     // Why a strategy's ranges are left out: more than the library takes.
     std::string too_many_ranges;
 };
@@ -58,5 +46,6 @@ TuneRecommendation recommend(const TunePlan &plan, const TuneMeasurements &measu
 // "" when nothing is recommended.
 std::string apply_line(const TuneRecommendation &recommendation);
 
-// What the threshold means or why there is none, then each objection.
+// What the threshold means or why there is none, then each part stopped and
+// by which sizes, then the canary's remarks.
 std::string recommendation_note(const TuneRecommendation &recommendation);

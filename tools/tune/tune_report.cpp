@@ -1,5 +1,6 @@
 #include "tools/tune/tune_report.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "measure/canary/canary_log.h"
@@ -50,10 +51,28 @@ const char *leader_name(Leader leader, const char *first, const char *second)
     return "within noise";
 }
 
+// In the tables: a tie says whether its interval decided.
+const char *call_text(const SizeVerdict &verdict, const char *first, const char *second)
+{
+    if (verdict.leader != Leader::tie) return leader_name(verdict.leader, first, second);
+    return verdict.call == EffectCall::equivalent ? "equivalent" : "undecided";
+}
+
+std::string bound_text(double value) { return std::isfinite(value) ? format("%.3f", value) : std::string("-"); }
+
+// The ratio, its interval, the trials behind it and the minimum effect.
+std::string interval_cells(const SizeVerdict &verdict)
+{
+    const std::string interval = bound_text(verdict.low) + ".." + bound_text(verdict.high);
+    return format("%6.3f %-12s %6zu %5.1f%%", verdict.ratio, interval.c_str(), verdict.trials, 100 * verdict.margin);
+}
+
+constexpr const char *interval_header = "ratio interval     trials effect";
+
 std::string store_kind_cells(const SizeVerdict &verdict)
 {
-    return format("%9.2f %13.2f %6.3f %7.1f%% %-13s", verdict.first_median, verdict.second_median, verdict.ratio,
-                  100 * verdict.margin, leader_name(verdict.leader, "ordinary", "non-temporal"));
+    return format("%9.2f %13.2f %s %-12s", verdict.first_median, verdict.second_median,
+                  interval_cells(verdict).c_str(), call_text(verdict, "ordinary", "non-temporal"));
 }
 
 } // namespace
@@ -77,13 +96,12 @@ TuneFinding fraction_finding(const std::string &key, double fraction)
 
 std::string store_kind_table(const StoreKindTable &table)
 {
-    std::string text = "Stores beyond the caches: bytes per tick, median of the repetitions; ratio: median\n"
-                       "of non-temporal / ordinary over pairs taken back to back; a leader needs a ratio\n"
-                       "beyond 1 by more than the margin (twice the noise).\n";
-    text += format("%-6s %-53s  %s\n", "", "1 thread",
-                   (std::to_string(table.processors) + " threads at once").c_str());
-    const std::string header =
-        format("%9s %13s %6s %8s %-13s", "ordinary", "non-temporal", "ratio", "margin", "leader");
+    std::string text = "Stores beyond the caches: bytes per tick, median of the trials; ratio: median of\n"
+                       "non-temporal / ordinary over the trials, with its 95% interval; a leader needs the\n"
+                       "whole interval beyond 1 by more than the minimum effect.\n";
+    const std::string header = format("%9s %13s %s %-12s", "ordinary", "non-temporal", interval_header, "leader");
+    text += without_trailing_spaces(format("%-6s %-*s  %s", "", static_cast<int>(header.size()), "1 thread",
+                                           (std::to_string(table.processors) + " threads at once").c_str()));
     text += without_trailing_spaces(format("%-6s %s  %s", "size", header.c_str(), header.c_str()));
     for (std::size_t i = 0; i < table.single_thread.size(); ++i) {
         const std::string all =
@@ -97,12 +115,12 @@ std::string store_kind_table(const StoreKindTable &table)
 std::string walked_string_move_table(const std::vector<SizeVerdict> &verdicts)
 {
     std::string text = "String move beyond the caches, 1 thread, the same walk: bytes per tick, median;\n"
-                       "ratio: rep_movsb / the faster store kind of each repetition.\n";
-    text += format("%-6s %10s %10s %6s %8s %s\n", "size", "stores", "rep_movsb", "ratio", "margin", "leader");
+                       "ratio: rep_movsb / the faster store kind of each trial.\n";
+    text += without_trailing_spaces(format("%-6s %10s %10s %s %s", "size", "stores", "rep_movsb", interval_header, "leader"));
     for (const SizeVerdict &verdict : verdicts) {
-        text += format("%-6s %10.2f %10.2f %6.3f %7.1f%% %s\n", size_text(verdict.size).c_str(),
-                       verdict.first_median, verdict.second_median, verdict.ratio, 100 * verdict.margin,
-                       leader_name(verdict.leader, "stores", "rep_movsb"));
+        text += format("%-6s %10.2f %10.2f %s %s\n", size_text(verdict.size).c_str(), verdict.first_median,
+                       verdict.second_median, interval_cells(verdict).c_str(),
+                       call_text(verdict, "stores", "rep_movsb"));
     }
     return text;
 }
@@ -121,18 +139,24 @@ const char *choice_at(const std::vector<SizeChoice> &choices, std::uint64_t size
 std::string hot_table(const HotTable &table)
 {
     std::string text = "The same blocks again and again, 1 thread: bytes per tick, median; ratios: each\n"
-                       "strategy / the variant over pairs taken back to back; plan: what the recommended\n"
-                       "plan applies at the size (the walked sweep decides from its first size on).\n";
-    text += format("%-6s %9s %10s %6s %8s %9s %6s %8s %s\n", "size", "variant", "rep_movsb", "ratio", "margin",
-                   "medium", "ratio", "margin", "plan");
+                       "strategy / the variant over the trials, with its 95% interval and its call;\n"
+                       "plan: what the recommended plan applies at the size (the walked sweep decides\n"
+                       "from its first size on).\n";
+    const std::string strategy_header = format("%s %-10s", interval_header, "call");
+    text += without_trailing_spaces(format("%-6s %9s %10s %s %9s %s %s", "size", "variant", "rep_movsb",
+                                           strategy_header.c_str(), "medium", strategy_header.c_str(), "plan"));
+    const auto strategy_cells = [](const SizeVerdict &verdict) {
+        return format("%s %-10s", interval_cells(verdict).c_str(), effect_call_name(verdict.call));
+    };
     for (const SizeVerdict &verdict : table.string_move) {
         const SizeVerdict *medium = verdict_at(table.medium, verdict.size);
         const std::string medium_cells =
-            medium ? format("%9.2f %6.3f %7.1f%%", medium->second_median, medium->ratio, 100 * medium->margin)
-                   : format("%9s %6s %8s", "-", "-", "-");
-        text += format("%-6s %9.2f %10.2f %6.3f %7.1f%% %s %s\n", size_text(verdict.size).c_str(),
-                       verdict.first_median, verdict.second_median, verdict.ratio, 100 * verdict.margin,
-                       medium_cells.c_str(), choice_at(table.choices, verdict.size));
+            medium ? format("%9.2f %s", medium->second_median, strategy_cells(*medium).c_str())
+                   : format("%9s %-*s", "-", static_cast<int>(strategy_header.size()), "-");
+        text += without_trailing_spaces(format("%-6s %9.2f %10.2f %s %s %s", size_text(verdict.size).c_str(),
+                                               verdict.first_median, verdict.second_median,
+                                               strategy_cells(verdict).c_str(), medium_cells.c_str(),
+                                               choice_at(table.choices, verdict.size)));
     }
     return text;
 }
@@ -146,6 +170,24 @@ std::string json_number(double value)
     return text;
 }
 
+// "low", "high", "trials", "call" (each with `suffix`): null where the
+// bound is missing or nothing was measured.
+std::string interval_json(const SizeVerdict *verdict, const std::string &suffix)
+{
+    const auto bound = [&](double value) {
+        return verdict && std::isfinite(value) ? json_number(value) : std::string("null");
+    };
+    return "\"low" + suffix + "\": " + bound(verdict ? verdict->low : 0) + ", \"high" + suffix +
+           "\": " + bound(verdict ? verdict->high : 0) + ", \"trials" + suffix +
+           "\": " + (verdict ? std::to_string(verdict->trials) : "null") + ", \"call" + suffix +
+           "\": " + (verdict ? json_string(effect_call_name(verdict->call)) : "null");
+}
+
+std::string interval_json(const SizeVerdict &verdict, const std::string &suffix)
+{
+    return interval_json(&verdict, suffix);
+}
+
 // One verdict's cells: its size, both medians under the given names, the
 // ratio, the margin and the leader.
 std::string verdict_json(const SizeVerdict &verdict, const char *first, const char *second, const char *first_leader,
@@ -154,7 +196,8 @@ std::string verdict_json(const SizeVerdict &verdict, const char *first, const ch
     return "{\"size\": " + std::to_string(verdict.size) + ", " + json_string(first) + ": " +
            json_number(verdict.first_median) + ", " + json_string(second) + ": " + json_number(verdict.second_median) +
            ", \"ratio\": " + json_number(verdict.ratio) + ", \"margin\": " + json_number(verdict.margin) +
-           ", \"leader\": " + json_string(leader_name(verdict.leader, first_leader, second_leader)) + "}";
+           ", \"leader\": " + json_string(leader_name(verdict.leader, first_leader, second_leader)) + ", " +
+           interval_json(verdict, "") + "}";
 }
 
 template <typename Row>
@@ -174,7 +217,8 @@ std::string hot_row_json(const HotTable &table, const SizeVerdict &verdict)
            ", \"medium\": " + (medium ? json_number(medium->second_median) : "null") + ", \"ratio_medium\": " +
            (medium ? json_number(medium->ratio) : "null") + ", \"margin_medium\": " +
            (medium ? json_number(medium->margin) : "null") + ", \"plan\": " +
-           json_string(choice_at(table.choices, verdict.size)) + "}";
+           json_string(choice_at(table.choices, verdict.size)) + ", " + interval_json(verdict, "_rep_movsb") + ", " +
+           interval_json(medium, "_medium") + "}";
 }
 
 } // namespace

@@ -45,10 +45,14 @@ struct HotTable {
 std::string hot_table(const HotTable &table);
 
 // Every table as one JSON object on one line, for charts:
-// {"stores_single": [{"size": .., "ordinary": .., "nontemporal": .., "ratio": .., "margin": .., "leader": ..}],
-//  "stores_all": [..], "string_move_walked": [{"size", "stores", "rep_movsb", "ratio", "margin", "leader"}],
+// {"stores_single": [{"size": .., "ordinary": .., "nontemporal": .., "ratio": .., "margin": .., "leader": ..,
+//                     "low": .., "high": .., "trials": .., "call": ..}],
+//  "stores_all": [..], "string_move_walked": [{"size", "stores", "rep_movsb", "ratio", "margin", "leader", "low",
+//                                              "high", "trials", "call"}],
 //  "hot": [{"size", "variant", "rep_movsb", "ratio_rep_movsb", "margin_rep_movsb", "medium", "ratio_medium",
-//           "margin_medium", "plan"}]}; the medium fields are null where it was not measured.
+//           "margin_medium", "plan", "low_rep_movsb", "high_rep_movsb", "trials_rep_movsb", "call_rep_movsb",
+//           "low_medium", "high_medium", "trials_medium", "call_medium"}]}; the medium fields are null where it
+// was not measured, a bound where too few trials gave none. margin: the minimum effect.
 struct TuneTables {
     StoreKindTable stores;
     std::vector<SizeVerdict> string_move_walked;

@@ -1,7 +1,14 @@
 #include "tools/tune/tune_sweeps.h"
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <random>
+
 #include "copylib/copylib.h"
+#include "driver/read_timestamp.h"
 #include "kernels/copy_movsb.h"
+#include "measure/compare/comparison.h"
 #include "measure/threads/team_span.h"
 #include "tools/tune/size_text.h"
 
@@ -9,20 +16,29 @@ namespace {
 
 constexpr std::uint64_t never = ~std::uint64_t{0};
 
-// Bytes per tick of one repetition: every active member copies `copies`
-// blocks of `size`, each from its own walk.
+void copy_walk(BlockWalk &walk, std::uint64_t size, std::uint64_t copies, CopyFunction copy)
+{
+    for (std::uint64_t i = 0; i < copies; ++i) {
+        copy(walk.destination(), walk.source(), size);
+        walk.advance();
+    }
+}
+
+// Ticks of one timing: every active member copies `copies` blocks of
+// `size`, each from its own walk. One member copies on the calling thread:
+// waking a team member for every short timing would cost more than the
+// timing on a busy machine, and trials must stay short.
 double time_walks(ThreadTeam &team, std::vector<BlockWalk> &walks, std::uint64_t size, std::uint64_t copies,
                   CopyFunction copy)
 {
     const auto members = static_cast<unsigned>(walks.size());
-    const std::uint64_t ticks = run_spanned(team, members, [&](unsigned member) {
-        BlockWalk &walk = walks[member];
-        for (std::uint64_t i = 0; i < copies; ++i) {
-            copy(walk.destination(), walk.source(), size);
-            walk.advance();
-        }
-    });
-    return ticks == 0 ? 0 : static_cast<double>(members * copies * size) / static_cast<double>(ticks);
+    if (members == 1) {
+        const std::uint64_t start = read_timestamp();
+        copy_walk(walks[0], size, copies, copy);
+        return static_cast<double>(read_timestamp() - start);
+    }
+    return static_cast<double>(
+        run_spanned(team, members, [&](unsigned member) { copy_walk(walks[member], size, copies, copy); }));
 }
 
 std::vector<BlockWalk> walks_for(const TunePlan &plan, const CopyPool &pool, std::uint64_t size, unsigned members)
@@ -47,76 +63,136 @@ CopyFunction prepare(Strategy strategy, std::uint64_t size, const StrategyRoutin
     return routines.variant;
 }
 
-// Every strategy in each repetition, the first of them moving on by one
-// each time, so that any drift falls on all alike.
-SizeRates time_strategies(ThreadTeam &team, std::vector<BlockWalk> &walks, std::uint64_t size,
-                          std::uint64_t copies, int repetitions, std::vector<Strategy> strategies,
-                          const StrategyRoutines &routines)
+// REP MOVSB against the faster store kind of each trial, where all three
+// are compared: a call the ratios to the reference do not make.
+std::function<std::vector<EffectCall>(const std::vector<std::vector<double>> &)>
+string_move_against_stores(const std::vector<Strategy> &strategies, double minimum_effect)
 {
-    SizeRates rates{size, strategies, std::vector<std::vector<double>>(strategies.size())};
-    for (int repetition = 0; repetition < repetitions; ++repetition) {
-        for (std::size_t turn = 0; turn < strategies.size(); ++turn) {
-            const std::size_t which = (turn + static_cast<std::size_t>(repetition)) % strategies.size();
-            const CopyFunction copy = prepare(strategies[which], size, routines);
-            rates.rates[which].push_back(time_walks(team, walks, size, copies, copy));
-        }
+    const auto at = [&](Strategy strategy) {
+        return static_cast<std::size_t>(std::find(strategies.begin(), strategies.end(), strategy) - strategies.begin());
+    };
+    const std::size_t ordinary = at(Strategy::ordinary);
+    const std::size_t nontemporal = at(Strategy::nontemporal);
+    const std::size_t string_move = at(Strategy::string_move);
+    if (ordinary == strategies.size() || nontemporal == strategies.size() || string_move == strategies.size())
+        return {};
+    return [=](const std::vector<std::vector<double>> &times) {
+        std::vector<double> stores;
+        for (std::size_t t = 0; t < times[ordinary].size(); ++t)
+            stores.push_back(std::min(times[ordinary][t], times[nontemporal][t]));
+        return std::vector<EffectCall>{
+            judge_trials({"stores", "rep_movsb"}, {stores, times[string_move]}, minimum_effect).back().call};
+    };
+}
+
+// Every strategy once a trial, in shuffled order, until the intervals
+// decide or `budget_seconds` is spent; the rates of every trial.
+SizeRates compare_strategies(const TunePlan &plan, ThreadTeam &team, std::vector<BlockWalk> &walks,
+                             std::uint64_t size, std::uint64_t copies, const std::vector<Strategy> &strategies,
+                             const StrategyRoutines &routines, double budget_seconds, std::size_t warmup_trials)
+{
+    std::vector<Contender> contenders;
+    for (const Strategy strategy : strategies) {
+        contenders.push_back({strategy_name(strategy), [&, strategy] {
+                                  const CopyFunction copy = prepare(strategy, size, routines);
+                                  return time_walks(team, walks, size, copies, copy);
+                              }});
     }
+    ComparisonOptions options;
+    options.minimum_effect = plan.minimum_effect;
+    options.stopping = {plan.minimum_trials, 1000000, budget_seconds};
+    options.seed = std::random_device{}();
+    options.warmup_trials = warmup_trials;
+    options.also_decide = string_move_against_stores(strategies, plan.minimum_effect);
+    const Comparison comparison = compare_contenders(contenders, options);
     set_nontemporal_threshold(0);
+
+    const double bytes = static_cast<double>(walks.size() * copies * size);
+    SizeRates rates{size, strategies, std::vector<std::vector<double>>(strategies.size())};
+    for (std::size_t c = 0; c < strategies.size(); ++c)
+        for (const double ticks : comparison.times[c]) rates.rates[c].push_back(ticks > 0 ? bytes / ticks : 0);
     return rates;
+}
+
+double seconds_of(const auto &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 SizeRates measure_walked_at(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool, std::uint64_t size,
                             unsigned members, const std::vector<Strategy> &strategies,
-                            const StrategyRoutines &routines)
+                            const StrategyRoutines &routines, double share)
 {
     std::vector<BlockWalk> walks = walks_for(plan, pool, size, members);
+    // One pass over the walk, and at least a timing's bytes.
+    const std::uint64_t pass = slots_per_member(size, plan.outermost_cache) / 2;
+    const std::uint64_t copies = std::max(pass, plan.copies_per_timing(size));
     // One untimed round over every block first: pages the system has set
     // aside since the pool was written (in a virtual machine, the host may)
-    // come back before the timing, not during it.
-    time_walks(team, walks, size, slots_per_member(size, plan.outermost_cache) / 2,
-               prepare(Strategy::ordinary, size, routines));
-    return time_strategies(team, walks, size, plan.copies_per_repetition(size), plan.repetitions(size), strategies,
-                           routines);
+    // come back before the timing, not during it. Its time says how long a
+    // trial takes, and so how long the size may need.
+    const double round = seconds_of([&] { time_walks(team, walks, size, pass, prepare(Strategy::ordinary, size, routines)); });
+    const double trial = round * static_cast<double>(copies) / static_cast<double>(pass) *
+                         static_cast<double>(strategies.size());
+    return compare_strategies(plan, team, walks, size, copies, strategies, routines, std::min(plan.budget_for(trial), share),
+                              0);
 }
 
 SizeRates measure_hot_at(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool, std::uint64_t size,
-                         const std::vector<Strategy> &strategies, const StrategyRoutines &routines)
+                         const std::vector<Strategy> &strategies, const StrategyRoutines &routines, double share)
 {
     // One pair of blocks: the walk never moves on.
     std::vector<BlockWalk> same_blocks{BlockWalk(pool.data(), slot_bytes(size), 2)};
     // Untimed first copies bring the blocks into the caches.
     for (const Strategy strategy : strategies) time_walks(team, same_blocks, size, 1, prepare(strategy, size, routines));
-    return time_strategies(team, same_blocks, size, plan.copies_per_repetition(size), plan.repetitions_small,
-                           strategies, routines);
+    return compare_strategies(plan, team, same_blocks, size, plan.copies_per_timing(size), strategies, routines,
+                              std::min(plan.seconds_per_size, share), 1);
 }
 
 } // namespace
 
-std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
-                                      unsigned members, bool with_string_move, const StrategyRoutines &routines,
-                                      const TuneProgress &progress)
+RunTime::RunTime(double seconds, std::size_t sizes)
+    : start_(std::chrono::steady_clock::now()), seconds_(seconds), left_(sizes)
 {
-    std::vector<Strategy> strategies{Strategy::ordinary, Strategy::nontemporal};
-    if (with_string_move) strategies.push_back(Strategy::string_move);
+}
+
+double RunTime::share() const
+{
+    if (seconds_ == 0) return std::numeric_limits<double>::infinity();
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    return std::max(0.0, seconds_ - spent) / static_cast<double>(std::max<std::size_t>(1, left_));
+}
+
+void RunTime::size_done()
+{
+    if (left_ > 0) --left_;
+}
+
+std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
+                                      unsigned members, const StrategiesAt &strategies,
+                                      const StrategyRoutines &routines, RunTime &time, const TuneProgress &progress)
+{
     std::vector<SizeRates> sweep;
     for (std::uint64_t size : plan.threshold_sizes) {
         progress("stores, " + std::to_string(members) + (members == 1 ? " thread, " : " threads, ") +
                  size_text(size));
-        sweep.push_back(measure_walked_at(plan, team, pool, size, members, strategies, routines));
+        sweep.push_back(measure_walked_at(plan, team, pool, size, members, strategies(size), routines, time.share()));
+        time.size_done();
     }
     return sweep;
 }
 
 std::vector<SizeRates> measure_hot(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
-                                   const StrategyRoutines &routines, std::uint64_t medium_top,
+                                   const StrategiesAt &strategies, const StrategyRoutines &routines, RunTime &time,
                                    const TuneProgress &progress)
 {
     std::vector<SizeRates> sweep;
     for (std::uint64_t size : plan.hot_sizes) {
         progress("same blocks, " + size_text(size));
-        std::vector<Strategy> strategies{Strategy::ordinary, Strategy::string_move};
-        if (routines.medium != nullptr && size <= medium_top) strategies.push_back(Strategy::medium);
-        sweep.push_back(measure_hot_at(plan, team, pool, size, strategies, routines));
+        sweep.push_back(measure_hot_at(plan, team, pool, size, strategies(size), routines, time.share()));
+        time.size_done();
     }
     return sweep;
 }

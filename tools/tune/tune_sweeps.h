@@ -1,8 +1,11 @@
 // The timed part of a tuning run: the sweeps whose tables the crossover rules
-// then read. Every strategy of a size is timed in each repetition, taking
-// turns at going first.
+// then read. At each size the strategies are compared in many short trials
+// (measure/compare/comparison.h): each trial times every strategy once, in
+// an order shuffled per trial, until the size's intervals decide or its
+// budget is spent.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,18 +28,39 @@ struct StrategyRoutines {
     CopyFunction medium;
 };
 
+// The run's time shared out among the sizes still to measure: a size may
+// take no more than the time left over the sizes left, so that a run on a
+// busy machine still ends near its planned length. Sizes that decide early
+// leave their share to the others.
+class RunTime {
+public:
+    // seconds 0: no limit.
+    RunTime(double seconds, std::size_t sizes);
+    double share() const;
+    void size_done();
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    double seconds_;
+    std::size_t left_;
+};
+
+// The strategies compared at a size, the first the reference. The same
+// strategy twice compares the variant with itself (the self-check).
+using StrategiesAt = std::function<std::vector<Strategy>(std::uint64_t size)>;
+
 // Beyond the caches: the plan's threshold sizes, `members` team members
 // copying at once, each copy taking the next blocks of the member's walk
-// through the pool. Ordinary against non-temporal stores (the threshold set
-// above, then below each size), and REP MOVSB too when `with_string_move`.
+// through the pool. Non-temporal stores are the variant with the threshold
+// set below the size, the others run with it above. Where REP MOVSB is
+// compared beside both store kinds, its interval against the faster store
+// kind of each trial must decide too before the size stops.
 std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
-                                      unsigned members, bool with_string_move, const StrategyRoutines &routines,
-                                      const TuneProgress &progress);
+                                      unsigned members, const StrategiesAt &strategies,
+                                      const StrategyRoutines &routines, RunTime &time, const TuneProgress &progress);
 
 // The same two blocks again and again, one thread, as a program that copies
-// one buffer meets them (in the caches where they fit): the plan's hot sizes,
-// the variant with ordinary stores against REP MOVSB, and against the medium
-// path up to `medium_top` bytes.
+// one buffer meets them (in the caches where they fit): the plan's hot sizes.
 std::vector<SizeRates> measure_hot(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
-                                   const StrategyRoutines &routines, std::uint64_t medium_top,
+                                   const StrategiesAt &strategies, const StrategyRoutines &routines, RunTime &time,
                                    const TuneProgress &progress);
