@@ -71,6 +71,31 @@ std::uint64_t time_batch(std::uint64_t calls, Operation &&operation)
     return read_timestamp() - start;
 }
 
+// Trials of one replay each on the pool: call(function, destination,
+// source, size) makes a call; correct(function, calls, pool) checks both
+// functions (the reference's first, then the challenger's) afterwards.
+template <class Function, class Call, class Correct>
+void time_pool_pair(benchmark::State &state, Function (&functions)[2], const PoolCalls &work, Call &&call,
+                    Correct &&correct, const char *fault, const std::string &label)
+{
+    const CachePool pool = cache_pool(work.level, work.pool_bytes);
+    benchmark::DoNotOptimize(functions);
+    PoolWalk walk = pool.walk;
+    PairTicks ticks = time_trials(state, [&](bool challenger) {
+        const Function function = functions[challenger];
+        return replay_calls(*work.calls, pool, walk,
+                            [&](unsigned char *destination, const unsigned char *source, std::uint32_t size) {
+                                call(function, destination, source, size);
+                            });
+    });
+    pool.walk = walk;
+    if (!correct(functions[0], *work.calls, pool) || !correct(functions[1], *work.calls, pool)) {
+        state.SkipWithError(fault);
+        return;
+    }
+    report_pair(state, ticks, label);
+}
+
 template <class Routine>
 std::string pair_label(const RoutinePair<Routine> &pair)
 {
@@ -117,42 +142,23 @@ void time_set_pair(benchmark::State &state, const SetPair &pair, const SetCase &
 
 void time_move_pair_calls(benchmark::State &state, const MovePair &pair, const PoolCalls &work)
 {
-    const CachePool pool = cache_pool(work.level, work.pool_bytes);
     CopyFunction moves[2] = {pair.reference.move, pair.challenger.move};
-    benchmark::DoNotOptimize(moves);
-    PoolWalk walk = pool.walk;
-    PairTicks ticks = time_trials(state, [&](bool challenger) {
-        const CopyFunction move = moves[challenger];
-        return replay_calls(*work.calls, pool, walk,
-                            [move](unsigned char *destination, const unsigned char *source, std::uint32_t size) {
-                                move(destination, source, size);
-                            });
-    });
-    pool.walk = walk;
-    if (!copies_correctly(moves[0], *work.calls, pool) || !copies_correctly(moves[1], *work.calls, pool)) {
-        state.SkipWithError("a destination does not hold its source after the move");
-        return;
-    }
-    report_pair(state, ticks, pair_label(pair));
+    time_pool_pair(
+        state, moves, work,
+        [](CopyFunction move, unsigned char *destination, const unsigned char *source, std::uint32_t size) {
+            move(destination, source, size);
+        },
+        copies_correctly, "a destination does not hold its source after the move", pair_label(pair));
 }
 
 void time_set_pair_calls(benchmark::State &state, const SetPair &pair, const PoolCalls &work)
 {
-    const CachePool pool = cache_pool(work.level, work.pool_bytes);
     SetFunction sets[2] = {pair.reference.set, pair.challenger.set};
-    benchmark::DoNotOptimize(sets);
-    PoolWalk walk = pool.walk;
-    PairTicks ticks = time_trials(state, [&](bool challenger) {
-        const SetFunction set = sets[challenger];
-        return replay_calls(*work.calls, pool, walk,
-                            [set](unsigned char *destination, const unsigned char *, std::uint32_t size) {
-                                set(destination, fill_value, size);
-                            });
-    });
-    pool.walk = walk;
-    if (!sets_correctly_in_pool(sets[0], *work.calls, pool) || !sets_correctly_in_pool(sets[1], *work.calls, pool)) {
-        state.SkipWithError("a block does not hold the value after the fill, or a byte around it changed");
-        return;
-    }
-    report_pair(state, ticks, pair_label(pair));
+    time_pool_pair(
+        state, sets, work,
+        [](SetFunction set, unsigned char *destination, const unsigned char *, std::uint32_t size) {
+            set(destination, fill_value, size);
+        },
+        sets_correctly_in_pool, "a block does not hold the value after the fill, or a byte around it changed",
+        pair_label(pair));
 }

@@ -6,16 +6,18 @@ backward), the shipped and given distributions of each family in the pools
 their calls fit, the counters of each result and of the paired trials, the
 context, and the refusal of malformed files. No timing is judged.
 
-Environment: COPY_SUITE names the program."""
+Environment: COPY_SUITE names the program (and COPYLIB_INFO, as for
+workload_output_test.py, whose helpers these tests share)."""
 
 from __future__ import annotations
 
+import functools
 import json
-import os
-import subprocess
 import tempfile
 import unittest
 from pathlib import Path
+
+from workload_output_test import assert_refused, largest_room, pool_half, run_suite, written_file
 
 HERE = Path(__file__).resolve().parent
 SHIPPED = HERE.parent.parent / "bench" / "distributions"
@@ -29,10 +31,6 @@ PAIR_COUNTERS = ("ratio", "ratio_low", "ratio_high", "trials", "challenger_ticks
 POOL_COUNTERS = ("ticks_per_call", "bytes_per_tick", "calls_per_second", "bytes_per_second")
 
 
-def run_suite(*arguments: str, timeout: int = 600) -> subprocess.CompletedProcess:
-    return subprocess.run([os.environ["COPY_SUITE"], *arguments], capture_output=True, text=True, timeout=timeout)
-
-
 def counts() -> list[int]:
     """1 B to 64 MiB: the powers of two and an odd size near the middle of each two."""
     sizes = []
@@ -44,14 +42,8 @@ def counts() -> list[int]:
     return sizes
 
 
-def largest_room(path: Path) -> int:
-    numbers = [float(field) for field in path.read_text().strip().split(",")]
-    largest = max(size for size, number in enumerate(numbers) if number > 0)
-    return (largest + 63 + 63) // 64 * 64
-
-
 def fits(path: Path, pool: str) -> bool:
-    return largest_room(path) <= POOLS[pool] // 2 // 4096 * 4096
+    return largest_room(path) <= pool_half(POOLS[pool])
 
 
 class MoveSetFamiliesTest(unittest.TestCase):
@@ -159,11 +151,7 @@ class RefusalTest(unittest.TestCase):
 
     def test_refuses_malformed_files(self):
         with tempfile.TemporaryDirectory() as folder:
-            def written(name: str, text: str) -> str:
-                path = Path(folder) / name
-                path.write_text(text)
-                return str(path)
-
+            written = functools.partial(written_file, folder)
             missing = str(Path(folder) / "absent.csv")
             cases = [
                 ([f"--move_distribution={missing}"], f"move distribution {missing}: cannot be opened"),
@@ -178,13 +166,7 @@ class RefusalTest(unittest.TestCase):
                 ([f"--move_distribution={written('fine.csv', '1')}", f"--set_distribution={missing}"],
                  f"set distribution {missing}: cannot be opened"),
             ]
-            for options, message in cases:
-                with self.subTest(message=message):
-                    result = run_suite(*options, "--benchmark_filter=^memmove/size:1/disjoint$",
-                                       "--benchmark_min_time=0.001", timeout=120)
-                    self.assertEqual(result.returncode, 1, result.stderr)
-                    self.assertIn(message, result.stderr)
-                    self.assertNotIn("memmove/size:1", result.stdout)
+            assert_refused(self, cases, "memmove/size:1/disjoint")
 
     def test_lists_its_options_in_help(self):
         help_text = run_suite("--help", timeout=60).stdout

@@ -12,6 +12,7 @@ RUNNER the 1 GiB cold pool is left out of the timed run."""
 
 from __future__ import annotations
 
+import functools
 import json
 import os
 import re
@@ -65,6 +66,25 @@ def largest_room(path: Path) -> int:
 
 def pool_half(pool: int) -> int:
     return pool // 2 // 4096 * 4096
+
+
+def written_file(folder: str, name: str, text: str) -> str:
+    """The path of a file of the folder, written with the text."""
+    path = Path(folder) / name
+    path.write_text(text)
+    return str(path)
+
+
+def assert_refused(test: unittest.TestCase, cases: list[tuple[list[str], str]], benchmark: str):
+    """Each case's options stop the suite with exit status 1 and the message
+    on standard error, before the one benchmark the filter names runs."""
+    for options, message in cases:
+        with test.subTest(message=message):
+            result = run_suite(*options, f"--benchmark_filter=^{benchmark}$", "--benchmark_min_time=0.001",
+                               timeout=120)
+            test.assertEqual(result.returncode, 1, result.stderr)
+            test.assertIn(message, result.stderr)
+            test.assertNotIn(benchmark, result.stdout)
 
 
 class WorkloadFamiliesTest(unittest.TestCase):
@@ -190,11 +210,7 @@ class RefusalTest(unittest.TestCase):
 
     def test_refuses_malformed_files_and_cache_sizes(self):
         with tempfile.TemporaryDirectory() as folder:
-            def written(name: str, text: str) -> str:
-                path = Path(folder) / name
-                path.write_text(text)
-                return str(path)
-
+            written = functools.partial(written_file, folder)
             missing = str(Path(folder) / "absent.csv")
             cases = [
                 ([f"--distribution={missing}"], f"{missing}: cannot be opened"),
@@ -209,13 +225,7 @@ class RefusalTest(unittest.TestCase):
                 (["--cache_sizes=48K,1M"], "--cache_sizes=48K,1M: expected three sizes"),
                 (["--cache_sizes=48K,1X,32M"], "--cache_sizes=48K,1X,32M: expected three sizes"),
             ]
-            for options, message in cases:
-                with self.subTest(message=message):
-                    result = run_suite(*options, "--benchmark_filter=^fast_copy/size:1/dst:0/src:0$",
-                                       "--benchmark_min_time=0.001", timeout=120)
-                    self.assertEqual(result.returncode, 1, result.stderr)
-                    self.assertIn(message, result.stderr)
-                    self.assertNotIn("fast_copy/size:1", result.stdout)
+            assert_refused(self, cases, "fast_copy/size:1/dst:0/src:0")
 
 
 if __name__ == "__main__":
