@@ -48,5 +48,5 @@ std::string move_case_name(const MoveCase &move_case)
 
 std::string set_case_name(const SetCase &set_case)
 {
-    return "size:" + std::to_string(set_case.count) + "/dst:" + std::to_string(set_case.offset);
+    return "size:" + std::to_string(set_case.count) + "/offset:" + std::to_string(set_case.offset);
 }

@@ -40,5 +40,5 @@ std::uint64_t move_set_room(std::uint64_t count);
 
 // "size:4096/disjoint", "size:4096/forward:24", "size:4096/backward:1".
 std::string move_case_name(const MoveCase &move_case);
-// "size:4096/dst:7".
+// "size:4096/offset:7".
 std::string set_case_name(const SetCase &set_case);

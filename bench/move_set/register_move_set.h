@@ -1,6 +1,6 @@
 // The move and fill families, beside the copy ones:
 //   ROUTINE/size:N/disjoint, /forward:D, /backward:D   a move on hot blocks
-//   ROUTINE/size:N/dst:K                               a fill on a hot block
+//   ROUTINE/size:N/offset:K                               a fill on a hot block
 //   ROUTINE/distribution:NAME/pool:LEVEL, ROUTINE/size:N/pool:LEVEL
 //                                                      calls in the cache-state pools
 // each also as CHALLENGER_vs_REFERENCE in paired trials when copylib's

@@ -56,7 +56,7 @@ class HotNameTest(unittest.TestCase):
             "memmove/size:4096/forward:24": HotCase("memmove", 4096, "forward:24"),
             "move_movsb/size:1/disjoint": HotCase("move_movsb", 1, "disjoint"),
             "fast_move_vs_memmove/size:64/backward:1": HotCase("fast_move_vs_memmove", 64, "backward:1"),
-            "set_stosb/size:7/dst:7": HotCase("set_stosb", 7, "dst:7"),
+            "set_stosb/size:7/offset:7": HotCase("set_stosb", 7, "offset:7"),
             "memcpy/size:4096/dst:0/src:0": None,   # the copy family
             "memmove/size:4096/dst:0/src:0": None,
             "fast_copy/size:64/forward:1": None,    # not a move routine
@@ -101,7 +101,7 @@ class MoveSetTablesTest(unittest.TestCase):
     def test_fixed_sizes_get_a_table_per_case_with_the_goal_at_every_size(self):
         headings = [line for line in self.output.splitlines() if line.startswith("## ") and "fixed sizes" in line]
         self.assertEqual(headings, ["## moves at fixed sizes: disjoint", "## moves at fixed sizes: forward:24",
-                                    "## moves at fixed sizes: backward:1", "## fills at fixed sizes: dst:7"])
+                                    "## moves at fixed sizes: backward:1", "## fills at fixed sizes: offset:7"])
         backward = rows(self.output, "## moves at fixed sizes: backward:1")
         self.assertEqual(backward["1 B"], ["0.20", "0.25", "-", "0.800", "0.850", "0.800 to 0.880", "MISS: < 0.9"])
         self.assertEqual(backward["64 B"][-1], "ok")
@@ -113,7 +113,7 @@ class MoveSetTablesTest(unittest.TestCase):
         self.assertEqual(rows(self.output, "## moves at fixed sizes: disjoint")["64 B"],
                          ["12.00", "-", "4.00", "-", "-", "-", ""])
         self.assertNotIn("goal missed", disjoint)
-        self.assertEqual(rows(self.output, "## fills at fixed sizes: dst:7")["4 KiB"],
+        self.assertEqual(rows(self.output, "## fills at fixed sizes: offset:7")["4 KiB"],
                          ["50.00", "40.00", "45.00", "1.250", "1.240", "1.200 to 1.300", "ok"])
 
     def test_a_file_of_only_these_families_is_read(self):

@@ -58,10 +58,10 @@ class MoveSetFamiliesTest(unittest.TestCase):
                    f"--move_distribution={cls.own_move}", f"--set_distribution={TINY}"]
         cls.listed = run_suite(*options, "--benchmark_list_tests=true").stdout.split()
         cls.moves = ["memmove", "move_movsb"] + (["fast_move"] if "fast_move/size:1/disjoint" in cls.listed else [])
-        cls.sets = ["memset", "set_stosb"] + (["fast_set"] if "fast_set/size:1/dst:0" in cls.listed else [])
+        cls.sets = ["memset", "set_stosb"] + (["fast_set"] if "fast_set/size:1/offset:0" in cls.listed else [])
         out = folder / "move_set.json"
         cls.result = run_suite(*options, "--benchmark_filter=^(fast_move|memmove|move_movsb|fast_set|memset|set_stosb)"
-                                         "(_vs_[a-z]+)?/(size:(1|25|4096|98305)/[bdf]|distribution:tiny-sizes/pool:L1$)",
+                                         "(_vs_[a-z]+)?/(size:(1|25|4096|98305)/[bdfo]|distribution:tiny-sizes/pool:L1$)",
                                "--benchmark_min_time=0.001", f"--benchmark_out={out}", "--benchmark_out_format=json")
         cls.document = json.loads(out.read_text()) if out.exists() else {}
         cls.benchmarks = cls.document.get("benchmarks", [])
@@ -85,7 +85,7 @@ class MoveSetFamiliesTest(unittest.TestCase):
         self.assertNotIn("memmove/size:134217728/disjoint", self.listed)
 
     def test_registers_every_fill_at_both_offsets_at_every_size(self):
-        expected = {f"{routine}/size:{count}/dst:{offset}" for routine in self.sets for count in counts()
+        expected = {f"{routine}/size:{count}/offset:{offset}" for routine in self.sets for count in counts()
                     for offset in (0, 7)}
         listed = {name for name in self.listed if name.split("/")[0] in self.sets and "/pool:" not in name}
         self.assertEqual(sorted(listed ^ expected), [])
@@ -105,7 +105,7 @@ class MoveSetFamiliesTest(unittest.TestCase):
 
     def test_pairs_the_library_with_the_c_library_when_it_is_there(self):
         for challenger, reference, sample in (("fast_move", "memmove", "size:4096/backward:1"),
-                                              ("fast_set", "memset", "size:4096/dst:7")):
+                                              ("fast_set", "memset", "size:4096/offset:7")):
             pair = f"{challenger}_vs_{reference}/{sample}"
             with self.subTest(pair=pair):
                 present = challenger in self.moves + self.sets
@@ -122,7 +122,7 @@ class MoveSetFamiliesTest(unittest.TestCase):
 
     def test_every_result_is_exact_and_has_its_counters(self):
         timed = {entry["name"] for entry in self.benchmarks}
-        for name in ("memmove/size:25/backward:24", "move_movsb/size:98305/forward:1", "set_stosb/size:1/dst:7",
+        for name in ("memmove/size:25/backward:24", "move_movsb/size:98305/forward:1", "set_stosb/size:1/offset:7",
                      "memset/distribution:tiny-sizes/pool:L1", "move_movsb/distribution:tiny-sizes/pool:L1"):
             self.assertIn(name, timed)
         for entry in self.benchmarks:

@@ -34,16 +34,14 @@ class MoveSetFamily:
     routines: tuple[str, ...]  # copylib's, the C library's, the string instruction's
     titles: tuple[str, ...]
     pool_goal: float  # paired ratio in the L1 pool
-    hot_cases: tuple[str, ...]  # the keys of the fixed-size cases, in table order
 
     @property
     def pair(self) -> str:
         return f"{self.routines[0]}_vs_{self.routines[1]}"
 
 
-MOVES = MoveSetFamily("moves", ("fast_move", "memmove", "move_movsb"), ("fast_move", "memmove", "movsb"), 2.0,
-                      ("disjoint", "forward", "backward"))
-FILLS = MoveSetFamily("fills", ("fast_set", "memset", "set_stosb"), ("fast_set", "memset", "stosb"), 1.05, ("dst",))
+MOVES = MoveSetFamily("moves", ("fast_move", "memmove", "move_movsb"), ("fast_move", "memmove", "movsb"), 2.0)
+FILLS = MoveSetFamily("fills", ("fast_set", "memset", "set_stosb"), ("fast_set", "memset", "stosb"), 1.05)
 FAMILIES = (MOVES, FILLS)
 HOT_GOAL = 0.9
 GOAL_POOL = "L1"
@@ -56,18 +54,18 @@ ROUTINES = suite_results.MOVE_SET_ROUTINES
 class HotCase:
     routine: str
     size: int
-    case: str  # "disjoint", "forward:24", "backward:1", "dst:7"
+    case: str  # "disjoint", "forward:24", "backward:1", "offset:7"
 
 
 def parse_hot_name(name: str) -> HotCase | None:
-    """'memmove/size:4096/forward:24', 'memset/size:1/dst:7',
+    """'memmove/size:4096/forward:24', 'memset/size:1/offset:7',
     'fast_move_vs_memmove/size:64/disjoint'; None for other names."""
     parts = name.split("/")
     if len(parts) != 3 or parts[0] not in ROUTINES or not parts[1].startswith("size:"):
         return None
     size, case = parts[1][len("size:"):], parts[2]
     kind, _, value = case.partition(":")
-    valid = case == "disjoint" or (kind in ("forward", "backward", "dst") and value.isdigit())
+    valid = case == "disjoint" or (kind in ("forward", "backward", "offset") and value.isdigit())
     return HotCase(parts[0], int(size), case) if size.isdigit() and valid else None
 
 
@@ -152,7 +150,7 @@ def pool_tables(document: dict, family: MoveSetFamily) -> list[str]:
 
 def case_order(case: str) -> tuple[int, int]:
     kind, _, value = case.partition(":")
-    return ({"disjoint": 0, "forward": 1, "backward": 2, "dst": 3}[kind], int(value or 0))
+    return ({"disjoint": 0, "forward": 1, "backward": 2, "offset": 3}[kind], int(value or 0))
 
 
 def hot_tables(document: dict, family: MoveSetFamily) -> list[str]:
