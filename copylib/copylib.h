@@ -1,6 +1,7 @@
-/* The copy library's public interface: one copy entry point bound on its first
- * call to the variant that suits the processor, and the processor facts that
- * choose it. Plain C functions, usable from C and C++. */
+/* The copy library's public interface: the copy, move and fill entry points,
+ * each bound on its first call to the routine that suits the processor, and
+ * the processor facts that choose them. Plain C functions, usable from C and
+ * C++. */
 #ifndef COPYLIB_COPYLIB_H
 #define COPYLIB_COPYLIB_H
 
@@ -8,6 +9,7 @@
 
 #include "copylib/copy_function.h"
 #include "copylib/copylib_export.h"
+#include "copylib/set_function.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,6 +34,22 @@ COPYLIB_API void *fast_copy(void *destination, const void *source, uint64_t coun
 /* The routine fast_copy forwards to now: the dispatcher before the first
  * call, the chosen variant afterwards. Runs no selection. */
 COPYLIB_API CopyFunction get_fast_copy_target(void);
+
+/* Copies count bytes from source to destination and returns destination. The
+ * blocks may overlap in either direction and at any distance: destination
+ * then holds what source held before the call. The first call chooses the
+ * routine for this processor; later calls go straight to it. */
+COPYLIB_API void *fast_move(void *destination, const void *source, uint64_t count);
+
+/* Writes the byte value (converted to unsigned char) to count bytes at
+ * destination and returns destination. Bound on its first call like
+ * fast_move. */
+COPYLIB_API void *fast_set(void *destination, int value, uint64_t count);
+
+/* The routines fast_move and fast_set forward to now: their dispatchers
+ * before the first call, the chosen routines afterwards. Run no selection. */
+COPYLIB_API CopyFunction get_fast_move_target(void);
+COPYLIB_API SetFunction get_fast_set_target(void);
 
 /* How far the processor gets up the chain of instruction-set tests:
  * 4, 5, 6, 8 to 16. 11 or more: AVX usable; 15: AVX-512F; 16: AVX-512BW/DQ/VL. */

@@ -32,6 +32,11 @@
 //   plan_routes: <only with copy_tuned: each range and its routine in the
 //       order copy_tuned tests them, then "other VARIANT">
 //
+// Then the routines fast_move and fast_set bind here:
+//
+//   move_routine: <move_sse2 | move_avx | move_avx512bw>
+//   set_routine: <set_sse2 | set_avx | set_avx512bw>
+//
 // Keys are lower case with underscores and never contain ": ", so a script
 // splits each line at the first ": ". Later keys may be added at the end.
 // Exit status 0.
@@ -40,7 +45,9 @@
 #include <cstdio>
 
 #include "copylib/copylib.h"
+#include "copylib/move/move_names.h"
 #include "copylib/processor/nontemporal_threshold_default.h"
+#include "copylib/set/set_names.h"
 #include "copylib/processor/nontemporal_threshold_environment.h"
 #include "copylib/tuning/copy_tuned.h"
 #include "copylib/tuning/copy_tuned_over.h"
@@ -181,6 +188,16 @@ void print_plan()
     print_plan_routes();
 }
 
+// First calls with a count of 0 bind the routines and touch nothing.
+void print_move_and_set_routines()
+{
+    unsigned char unused = 0;
+    fast_move(&unused, &unused, 0);
+    fast_set(&unused, 0, 0);
+    std::printf("move_routine: %s\n", move_routine_name(get_fast_move_target()));
+    std::printf("set_routine: %s\n", set_routine_name(get_fast_set_target()));
+}
+
 } // namespace
 
 int main()
@@ -192,5 +209,6 @@ int main()
     print_bound_variant();
     print_threshold_source();
     print_plan();
+    print_move_and_set_routines();
     return 0;
 }

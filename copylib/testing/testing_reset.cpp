@@ -2,6 +2,8 @@
 
 #include "copylib/processor/data_cache_info.h"
 #include "copylib/fast_copy_target.h"
+#include "copylib/move/fast_move_target.h"
+#include "copylib/set/fast_set_target.h"
 #include "copylib/processor/nontemporal_threshold.h"
 #include "copylib/processor/nontemporal_threshold_environment.h"
 #include "copylib/processor/processor_level_cache.h"
@@ -36,5 +38,7 @@ void reset_copylib_state()
     nontemporal_threshold.store(0, std::memory_order_relaxed);
     environment_threshold_record.state.store(environment_not_read, std::memory_order_relaxed);
     fast_copy_target.store(fast_copy_dispatch, std::memory_order_relaxed);
+    fast_move_target.store(fast_move_dispatch, std::memory_order_relaxed);
+    fast_set_target.store(fast_set_dispatch, std::memory_order_relaxed);
     reset_tuning_state();
 }

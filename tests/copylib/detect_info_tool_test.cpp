@@ -16,8 +16,12 @@
 
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
+#include "copylib/move/fast_move_target.h"
+#include "copylib/move/move_names.h"
 #include "copylib/processor/nontemporal_threshold_default.h"
 #include "copylib/processor/nontemporal_threshold_environment.h"
+#include "copylib/set/fast_set_target.h"
+#include "copylib/set/set_names.h"
 #include "copylib/tuning/copy_tuned.h"
 #include "copylib/tuning/tuning_environment.h"
 #include "copylib/variant_names.h"
@@ -50,6 +54,12 @@ std::string hex(std::uint32_t value)
     return text;
 }
 
+// The two lines after the plan's, each tested on its own.
+bool is_move_or_set_line(const std::string &line)
+{
+    return line.starts_with("move_routine: ") || line.starts_with("set_routine: ");
+}
+
 TEST(CopylibInfoTool, PrintsTheLibrarysFactsOnePerLine)
 {
     ProcessorVendor vendor = 0;
@@ -77,11 +87,22 @@ TEST(CopylibInfoTool, PrintsTheLibrarysFactsOnePerLine)
     std::vector<std::string> lines = run_tool();
     // The plan's lines follow the facts; their own tests are below.
     std::erase_if(lines, [](const std::string &line) { return line.starts_with("plan_"); });
+    // So do the move and fill routines' lines; their own test is below.
+    std::erase_if(lines, is_move_or_set_line);
     // Whoever runs the tests may have set the variable; its own tests follow.
     if (environment_threshold().present && environment_threshold().text.verdict != ThresholdTextVerdict::accepted)
         lines.pop_back();
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i].first + ": " + expected[i].second);
+}
+
+// The last two lines: the routines fast_move and fast_set bind in this process.
+TEST(CopylibInfoTool, EndsWithTheMoveAndFillRoutines)
+{
+    const std::vector<std::string> lines = run_tool();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], std::string("move_routine: ") + move_routine_name(select_move_routine()));
+    EXPECT_EQ(lines.back(), std::string("set_routine: ") + set_routine_name(select_set_routine()));
 }
 
 // The tool run with variables set for it alone (the threshold's unless named).
@@ -198,10 +219,12 @@ TEST_P(InfoToolPlan, ShowsThePlanInForceAfterTheFacts)
 {
     set_for_the_tool(string_move_variable, GetParam().string_move);
     set_for_the_tool(medium_copy_variable, GetParam().medium_copy);
-    const std::vector<std::string> lines = run_tool();
+    std::vector<std::string> lines = run_tool();
+    std::erase_if(lines, is_move_or_set_line);
     const std::vector<std::string> plan = plan_lines(lines);
     ASSERT_GE(plan.size(), 4u);
-    // The plan's lines come last, after the facts as they always were.
+    // The plan's lines come last but for the move and fill routines' lines,
+    // after the facts as they always were.
     EXPECT_EQ(lines.end() - plan.size(), std::find(lines.begin(), lines.end(), plan.front()));
     const std::string variant = copy_routine_name(select_copy_variant());
     EXPECT_EQ(plan[0], "plan_nontemporal_threshold: " + std::to_string(get_nontemporal_threshold()) + " (" +

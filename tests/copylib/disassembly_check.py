@@ -709,11 +709,35 @@ TUNING_RULES = [
     Rule(r"copy_on_route", [no_registers("xmm", "ymm", "zmm"), no_calls]),
 ]
 
+# fast_move's and fast_set's routines: one template at three widths. The
+# 16-byte ones baseline only; the 32-byte ones leave every 256-bit path
+# through VZEROUPPER; the 64-byte ones keep to zmm16-31 and byte masks, with
+# no VZEROUPPER. Non-temporal stores fenced; no calls at all (no fill or move
+# of the C library).
+MOVE_SET_RULES = [
+    Rule(r"(move|set)_(sse2|avx|avx512bw)", [no_calls, nontemporal_stores_fenced]),
+    Rule(r"(move|set)_sse2", [no_instruction_beyond_sse2]),
+    Rule(r"move_sse2", [requires("movdqu", "movntdq", "sfence")]),
+    Rule(r"set_sse2", [requires("movups", "movntdq", "sfence")]),
+    Rule(r"(move|set)_avx", [no_registers("zmm"), vzeroupper_before_exits, no_wide_after_vzeroupper,
+                             forbids("kmovq", "vmovdqu8")]),
+    Rule(r"move_avx", [requires("vmovdqu", "vmovntdq", "sfence", "vzeroupper")]),
+    Rule(r"set_avx", [requires("vmovdqu", "vmovntdq", "sfence", "vzeroupper")]),
+    Rule(r"(move|set)_avx512bw", [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
+                                  requires("bzhi", "kmovq", "vmovdqu8", "vmovdqu64", "vmovntdq", "sfence")]),
+    # Fills up to 255 bytes: masks from a byte comparison with the count.
+    Rule(r"set_avx512bw", [requires("vpcmpltub")]),
+]
+
 DISPATCH_RULES = [
     Rule(r"fast_copy", [forwards_through("fast_copy_target")]),
     # Run before the processor is known: baseline code only.
     Rule(r"fast_copy_dispatch", [no_instruction_beyond_sse2]),
     Rule(r"select_copy_variant", [no_instruction_beyond_sse2]),
+    Rule(r"fast_move", [forwards_through("fast_move_target")]),
+    Rule(r"fast_set", [forwards_through("fast_set_target")]),
+    Rule(r"fast_(move|set)_dispatch|select_(move|set)_routine|vector_width_for_processor",
+         [no_instruction_beyond_sse2]),
 ]
 
 KERNEL_RULES = [
@@ -748,6 +772,7 @@ RULES = [
     *MISALIGNMENT_RULES,
     *UNALIGNED_LOAD_RULES,
     *TUNING_RULES,
+    *MOVE_SET_RULES,
     *DISPATCH_RULES,
     *KERNEL_RULES,
 ]

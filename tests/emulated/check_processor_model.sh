@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Runs the programs and the fast_copy tests on an emulated processor model
 # (qemu-user) and checks that the dispatcher binds the expected variant there.
-# Usage: check_processor_model.sh MODEL LEVEL VARIANT HAS_AVX
+# Usage: check_processor_model.sh MODEL LEVEL VARIANT HAS_AVX WIDTH
 #   MODEL    a qemu -cpu model, e.g. Nehalem
 #   LEVEL    the instruction-set level the library must find there
 #   VARIANT  the variant fast_copy must bind, e.g. copy_sse2_unaligned
 #   HAS_AVX  1 when the model offers AVX (copy_bench_stream runs), else 0
+#   WIDTH    the routines fast_move and fast_set must bind: sse2 for
+#            move_sse2 and set_sse2, avx, avx512bw
 # Running the binaries there also proves that nothing in the driver, the
 # detection or the dispatcher executes an instruction the model lacks (the
 # emulator stops such a program with SIGILL); XGETBV without OSXSAVE would
 # fault the same way.
 # The binaries are taken from the environment: COPYLIB_INFO, FAST_COPY_TEST,
-# COPY_BENCH_DISPATCH, COPY_BENCH_MOVSB, COPY_BENCH_STREAM.
+# COPY_BENCH_DISPATCH, COPY_BENCH_MOVSB, COPY_BENCH_STREAM, MOVE_TEST,
+# SET_TEST.
 set -euo pipefail
 
-model=$1 level=$2 variant=$3 has_avx=$4
+model=$1 level=$2 variant=$3 has_avx=$4 width=$5
 failures=0
 
 command -v qemu-x86_64 >/dev/null || { echo "qemu-x86_64 not found: run tools/install_dependencies.sh emulated"; exit 1; }
@@ -35,6 +38,13 @@ info=$(emulate "$COPYLIB_INFO")
 echo "$info" | sed "s/^/[$model] /"
 grep -qx "instruction_set_level: $level" <<<"$info" || fail "copylib_info does not report level $level"
 grep -qx "variant: $variant" <<<"$info" || fail "copylib_info does not report variant: $variant"
+
+grep -qx "move_routine: move_$width" <<<"$info" || fail "copylib_info does not report move_routine: move_$width"
+grep -qx "set_routine: set_$width" <<<"$info" || fail "copylib_info does not report set_routine: set_$width"
+
+# The move and fill routines this model runs, and the entry points bound here.
+emulate "$MOVE_TEST" --gtest_brief=1 || fail "fast_move tests failed"
+emulate "$SET_TEST" --gtest_brief=1 || fail "fast_set tests failed"
 
 # COPYLIB_NONTEMPORAL_THRESHOLD is read the same way on this processor: a
 # valid value becomes the threshold, an invalid one is reported and ignored.

@@ -25,6 +25,7 @@ run_consumer() {
     output=$("${runner[@]}" "$program") || fail "the consumer failed: $output"
     echo "$output"
     grep -q "^copies: exact" <<<"$output" || fail "the consumer did not check its copies"
+    grep -q "^moves and fills: exact" <<<"$output" || fail "the consumer did not check its moves and fills"
 }
 
 installed() {
@@ -33,7 +34,7 @@ installed() {
     cmake --install "$build" --prefix "$prefix" >/dev/null
     local headers
     headers=$(cd "$prefix/include/copylib" && ls | tr '\n' ' ')
-    [[ $headers == "copy_function.h copylib.h copylib_export.h " ]] ||
+    [[ $headers == "copy_function.h copylib.h copylib_export.h set_function.h " ]] ||
         fail "installed headers are not the public ones: $headers"
     local leaked
     leaked=$(find "$prefix" -name '*testing*')

@@ -12,7 +12,8 @@ prefix=$work/prefix
 here=$(dirname "$(realpath "$0")")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-copy_tests=(variant_test misalignment_test dispatcher_test copylib_info_test program_test)
+copy_tests=(variant_test misalignment_test dispatcher_test copylib_info_test program_test move_test set_test
+    entry_binding_test)
 cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS=ON \
     -DCOPY_BENCH_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target copylib_shared copy_bench_dispatch copy_bench_movsb \
@@ -23,7 +24,8 @@ readelf -d "$build/programs/copy_bench_dispatch" | grep -q 'NEEDED.*\[libcopylib
     fail "copy_bench_dispatch does not load libcopylib.so.1"
 
 exported=$(nm -D --defined-only "$library" | awk '{print $3}' | sort | tr '\n' ' ')
-expected="data_cache_size fast_copy get_fast_copy_target get_nontemporal_threshold instruction_set_level \
+expected="data_cache_size fast_copy fast_move fast_set get_fast_copy_target get_fast_move_target get_fast_set_target \
+get_nontemporal_threshold instruction_set_level \
 processor_identity set_nontemporal_threshold store256_rating unaligned_load_rating "
 [[ $exported == "$expected" ]] || fail "libcopylib.so exports: $exported"
 

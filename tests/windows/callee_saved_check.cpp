@@ -1,9 +1,10 @@
-// Calls every copy routine the processor can run with known values in the
-// registers the Windows x64 convention makes callee-saved (rbx, rbp, rdi, rsi,
-// r12 to r15, xmm6 to xmm15) and checks that each comes back unchanged, and
-// that the copy itself is right. The routines use xmm6 and up, inline
-// assembly and REP MOVSB (which moves through rdi and rsi, callee-saved only
-// on Windows), so a wrong clobber list or a missing save shows here.
+// Calls every copy, move and fill routine the processor can run with known
+// values in the registers the Windows x64 convention makes callee-saved (rbx,
+// rbp, rdi, rsi, r12 to r15, xmm6 to xmm15) and checks that each comes back
+// unchanged, and that the copy or fill itself is right. The routines use xmm6
+// and up, inline assembly and REP MOVSB or STOSB (which move through rdi and
+// rsi, callee-saved only on Windows), so a wrong clobber list or a missing
+// save shows here.
 //
 // Prints one line per failure and a summary; exits 0 when every call kept
 // every register.
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "copylib/copylib.h"
+#include "copylib/move/move_names.h"
+#include "copylib/set/set_names.h"
 #include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
@@ -155,7 +158,27 @@ struct Routine {
     bool runs_here;
     bool aligned_blocks_only; // the streaming kernel: 32-byte aligned, multiples of 64
     std::uint64_t count_limit = UINT64_MAX;
+    // A fill routine (SetFunction), called through the same registers: the
+    // value goes where a copy's source goes.
+    bool fills = false;
 };
+
+constexpr unsigned char fill_value = 0xC5;
+
+// The move and fill routines and their entry points.
+void add_move_and_set_routines(std::vector<Routine> &routines)
+{
+    routines.push_back({"fast_move", fast_move, true, false});
+    for (const RoutineEntry<CopyFunction> &move : move_routine_entries()) {
+        routines.push_back({move.name, move.routine, instruction_set_level() >= move.minimum_level, false});
+    }
+    // The assembly passes the registers; the function type is never used to call.
+    routines.push_back({"fast_set", reinterpret_cast<CopyFunction>(fast_set), true, false, UINT64_MAX, true});
+    for (const RoutineEntry<SetFunction> &set : set_routine_entries()) {
+        routines.push_back({set.name, reinterpret_cast<CopyFunction>(set.routine),
+                            instruction_set_level() >= set.minimum_level, false, UINT64_MAX, true});
+    }
+}
 
 std::vector<Routine> routines()
 {
@@ -176,6 +199,7 @@ std::vector<Routine> routines()
     routines.push_back({"copy_short", copy_short, true, false, 63});
     routines.push_back({"copy_movsb", copy_movsb, true, false});
     routines.push_back({"copy_stream_avx", copy_stream_avx, avx_usable(), true});
+    add_move_and_set_routines(routines);
     return routines;
 }
 
@@ -210,7 +234,8 @@ public:
             source[i] = static_cast<unsigned char>(i * 7 + i / 251 + 1);
         }
 
-        CheckedCall call{routine.copy, destination, source, count, nullptr, 0, known_values(), {}};
+        const void *second = routine.fills ? reinterpret_cast<const void *>(std::uintptr_t{fill_value}) : source;
+        CheckedCall call{routine.copy, destination, second, count, nullptr, 0, known_values(), {}};
         call_with_known_registers(&call);
         ++calls_;
 
@@ -219,7 +244,9 @@ public:
             fault = "a callee-saved register changed";
         } else if (call.result != destination) {
             fault = "returned another pointer than the destination";
-        } else if (count != 0 && std::memcmp(destination, source, count) != 0) {
+        } else if (routine.fills && !filled(destination, count)) {
+            fault = "the fill left a byte of another value";
+        } else if (!routine.fills && count != 0 && std::memcmp(destination, source, count) != 0) {
             fault = "the copy differs from the source";
         }
         if (fault != nullptr) {
@@ -233,6 +260,14 @@ public:
     int failures() const { return failures_; }
 
 private:
+    static bool filled(const unsigned char *destination, std::uint64_t count)
+    {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            if (destination[i] != fill_value) return false;
+        }
+        return true;
+    }
+
     static unsigned char *aligned(unsigned char *p)
     {
         return p + (64 - reinterpret_cast<std::uintptr_t>(p) % 64) % 64;

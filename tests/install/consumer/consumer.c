@@ -1,6 +1,7 @@
 /* A program of another project, built against an installed copylib only:
- * it copies blocks of several sizes and alignments with fast_copy, checks
- * each copy and the bytes around it, and prints the outermost data cache. */
+ * it copies blocks of several sizes and alignments with fast_copy, moves
+ * overlapping blocks with fast_move and fills blocks with fast_set, checks
+ * each and the bytes around it, and prints the outermost data cache. */
 #include <copylib/copylib.h>
 
 #include <stdio.h>
@@ -24,6 +25,28 @@ static int copy_is_exact(size_t source_offset, size_t destination_offset, size_t
     return 1;
 }
 
+/* Moves count bytes within destination by distance (negative: downwards) and
+ * fills the block after it, against a byte loop on a copy of the buffer. */
+static int move_and_fill_are_exact(size_t count, long distance)
+{
+    static unsigned char expected[block_size + 2 * guard];
+    unsigned char *from = destination + guard + (distance < 0 ? (size_t)-distance : 0);
+    unsigned char *to = from + distance;
+    size_t i;
+    for (i = 0; i < sizeof destination; ++i) destination[i] = expected[i] = (unsigned char)(i * 13 + i / 241);
+    if (to < from) {
+        for (i = 0; i < count; ++i) expected[(size_t)(to - destination) + i] = expected[(size_t)(from - destination) + i];
+    } else {
+        for (i = count; i > 0; --i)
+            expected[(size_t)(to - destination) + i - 1] = expected[(size_t)(from - destination) + i - 1];
+    }
+    if (fast_move(to, from, count) != to) return 0;
+    if (memcmp(destination, expected, sizeof destination) != 0) return 0;
+    memset(expected + (to - destination) + count, 0x3C, guard / 2);
+    if (fast_set(to + count, 0x3C, guard / 2) != to + count) return 0;
+    return memcmp(destination, expected, sizeof destination) == 0;
+}
+
 int main(void)
 {
     static const size_t counts[] = {0, 1, 15, 64, 100, 4097, 65536, block_size - guard};
@@ -39,6 +62,18 @@ int main(void)
                 return 1;
             }
     printf("copies: exact\n");
+    {
+        static const size_t move_counts[] = {0, 1, 31, 100, 1000, 70000};
+        static const long distances[] = {1, -1, 17, -17, 100, -100, 4096, -4096};
+        for (size_t c = 0; c < sizeof move_counts / sizeof move_counts[0]; ++c)
+            for (size_t d = 0; d < sizeof distances / sizeof distances[0]; ++d)
+                if (!move_and_fill_are_exact(move_counts[c], distances[d])) {
+                    printf("fast_move or fast_set failed: %llu bytes, distance %ld\n",
+                           (unsigned long long)move_counts[c], distances[d]);
+                    return 1;
+                }
+    }
+    printf("moves and fills: exact\n");
     printf("outermost data cache: %llu bytes\n", (unsigned long long)data_cache_size(0));
     return 0;
 }

@@ -1,0 +1,136 @@
+// fast_move's routines at every vector width W (a policy of
+// copylib/vectors/): one shape, exact for every overlap in either direction.
+//
+//   up to V::short_limit   V::move_short (pieces or one masked move)
+//   up to 8 W              the first and the last 1, 2 or 4 vectors, all
+//                          loaded before any is stored
+//   more                   a loop of 4 vectors with aligned destinations,
+//                          the block's ends loaded before it and stored after
+//                          it; forward when the destination lies below the
+//                          source or the blocks are disjoint, backward
+//                          otherwise, so that no store clobbers a byte still
+//                          to be loaded; non-temporal stores beyond the
+//                          threshold, and only when the blocks are disjoint
+//
+// The routine calls move_vectors from a [[gnu::flatten]] function compiled
+// for its instruction set, so that the policy's moves inline into it.
+#pragma once
+
+#include <xmmintrin.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "copylib/processor/nontemporal_threshold.h"
+#include "copylib/vectors/vector_block.h"
+
+namespace vector_move {
+
+using vector_block::address;
+using vector_block::Group;
+using vector_block::load_group;
+using vector_block::store_group;
+
+inline constexpr std::size_t loop_vectors = 4;
+
+// K < count / W <= 2K: the first K and the last K vectors.
+template <class V, std::size_t K>
+inline void move_ends(unsigned char *d, const unsigned char *s, std::uint64_t count)
+{
+    const std::uint64_t last = count - K * V::size;
+    Group<V, K> head, tail;
+    load_group(head, s);
+    load_group(tail, s + last);
+    store_group(d, head);
+    store_group(d + last, tail);
+}
+
+// The loop upwards from the first aligned destination vector past d; its
+// stores stay below the source bytes still to be loaded when d is below s.
+// The first vector and the last loop_vectors are moved apart from it.
+template <class V, bool Streaming>
+inline void move_forward(unsigned char *d, const unsigned char *s, std::uint64_t count)
+{
+    constexpr std::uint64_t step = loop_vectors * V::size;
+    const std::uint64_t last = count - step;
+    typename V::Vector head;
+    V::load(head, s);
+    Group<V, loop_vectors> tail, block;
+    load_group(tail, s + last);
+    for (std::uint64_t at = vector_block::offset_past<V::size>(d); at < last; at += step) {
+        load_group(block, s + at);
+        if constexpr (Streaming) {
+            vector_block::stream_group(d + at, block);
+        } else {
+            store_group(d + at, block);
+        }
+    }
+    if constexpr (Streaming) {
+        _mm_sfence();
+    }
+    store_group(d + last, tail);
+    V::store(d, head);
+}
+
+// The mirror: the loop downwards from the last aligned destination vector at
+// or below d + count; its stores stay above the source bytes still to be
+// loaded when d is above s. The last vector and the first loop_vectors are
+// moved apart from it.
+template <class V>
+inline void move_backward(unsigned char *d, const unsigned char *s, std::uint64_t count)
+{
+    constexpr std::uint64_t step = loop_vectors * V::size;
+    typename V::Vector tail;
+    V::load(tail, s + count - V::size);
+    Group<V, loop_vectors> head, block;
+    load_group(head, s);
+    for (std::uint64_t at = count - vector_block::offset_above<V::size>(d + count); at > step;) {
+        at -= step;
+        load_group(block, s + at);
+        store_group(d + at, block);
+    }
+    store_group(d, head);
+    V::store(d + count - V::size, tail);
+}
+
+// More than 8 W bytes.
+template <class V>
+inline void move_long(unsigned char *d, const unsigned char *s, std::uint64_t count)
+{
+    // Unsigned distances: d - s >= count when d is below s (the difference
+    // wraps) or past the end of the source.
+    const bool forward = address(d) - address(s) >= count;
+    if (!forward) {
+        if (d != s) {
+            move_backward<V>(d, s, count);
+        }
+        return;
+    }
+    const bool disjoint = address(s) - address(d) >= count;
+    if (disjoint && count > nontemporal_threshold.load(std::memory_order_relaxed)) {
+        move_forward<V, true>(d, s, count);
+    } else {
+        move_forward<V, false>(d, s, count);
+    }
+}
+
+template <class V>
+inline void *move_vectors(void *destination, const void *source, std::uint64_t count)
+{
+    auto *d = static_cast<unsigned char *>(destination);
+    auto *s = static_cast<const unsigned char *>(source);
+    if (count <= V::short_limit) {
+        V::move_short(d, s, count);
+    } else if (count <= 2 * V::size) {
+        move_ends<V, 1>(d, s, count);
+    } else if (count <= 4 * V::size) {
+        move_ends<V, 2>(d, s, count);
+    } else if (count <= 8 * V::size) {
+        move_ends<V, 4>(d, s, count);
+    } else {
+        move_long<V>(d, s, count);
+    }
+    return destination;
+}
+
+} // namespace vector_move

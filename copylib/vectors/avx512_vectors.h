@@ -1,0 +1,77 @@
+// The 64-byte vectors of move_avx512bw and set_avx512bw (AVX-512F/BW and
+// BMI2): the width policy vector_move.h and vector_set.h are written against.
+// Blocks of up to 64 bytes are one byte-masked move, which reads and writes
+// only the bytes inside the blocks.
+//
+// The files that include this are compiled with xmm0-15 reserved (GCC's
+// -ffixed-xmmN), so every vector lives in zmm16-31: only EVEX instructions
+// reach those, the upper halves of ymm0-15 stay clean and no VZEROUPPER is
+// needed; and they are caller-saved in the Windows convention as well.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#define COPYLIB_AVX512_TARGET gnu::target("avx512f,avx512bw,bmi2")
+
+struct Avx512Vectors {
+    using Vector = __m512i;
+    static constexpr std::uint64_t size = 64;
+    static constexpr std::uint64_t short_limit = 64;
+    // Fills reach further with masks: four masked stores, no size branch.
+    static constexpr std::uint64_t set_short_limit = 255;
+
+    [[COPYLIB_AVX512_TARGET]] static void load(Vector &v, const unsigned char *p) { v = _mm512_loadu_si512(p); }
+    [[COPYLIB_AVX512_TARGET]] static void store(unsigned char *p, const Vector &v) { _mm512_storeu_si512(p, v); }
+    [[COPYLIB_AVX512_TARGET]] static void stream(unsigned char *p, const Vector &v)
+    {
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(p), v);
+    }
+    [[COPYLIB_AVX512_TARGET]] static void broadcast(Vector &v, int value) { v = _mm512_set1_epi8(static_cast<char>(value)); }
+
+    // BZHI keeps the low `count` bits of all ones (all 64 for 64).
+    [[COPYLIB_AVX512_TARGET]] static __mmask64 mask_of(std::uint64_t count)
+    {
+        return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(count));
+    }
+    // count is 0 to 64: one masked load, then one masked store.
+    [[COPYLIB_AVX512_TARGET]] static void move_short(unsigned char *d, const unsigned char *s, std::uint64_t count)
+    {
+        const __mmask64 mask = mask_of(count);
+        _mm512_mask_storeu_epi8(d, mask, _mm512_maskz_loadu_epi8(mask, s));
+    }
+    // count is 0 to 255. Up to 128 bytes two masked stores (the second's mask
+    // empty up to 64); beyond, two full stores and two masked ones, whose
+    // masks are the bytes whose index in the block is below count (a byte
+    // comparison, hence 255 at most). A store with an empty mask touches
+    // nothing.
+    [[COPYLIB_AVX512_TARGET]] static void set_short(unsigned char *d, int value, std::uint64_t count)
+    {
+        const __m512i v = _mm512_set1_epi8(static_cast<char>(value));
+        if (count <= 128) {
+            const std::uint64_t first = count < 64 ? count : 64;
+            const std::uint64_t second = count > 64 ? count - 64 : 0;
+            _mm512_mask_storeu_epi8(d, mask_of(first), v);
+            _mm512_mask_storeu_epi8(d + 64, mask_of(second), v);
+            return;
+        }
+        alignas(64) static constexpr unsigned char index[128] = {
+#define COPYLIB_INDEX_16(n) n, n + 1, n + 2, n + 3, n + 4, n + 5, n + 6, n + 7, n + 8, n + 9, n + 10, n + 11, \
+                            n + 12, n + 13, n + 14, n + 15,
+#define COPYLIB_INDEX_64(n) COPYLIB_INDEX_16(n) COPYLIB_INDEX_16(n + 16) COPYLIB_INDEX_16(n + 32) COPYLIB_INDEX_16(n + 48)
+            COPYLIB_INDEX_64(128) COPYLIB_INDEX_64(192)
+#undef COPYLIB_INDEX_64
+#undef COPYLIB_INDEX_16
+        };
+        const __m512i bound = _mm512_set1_epi8(static_cast<char>(count));
+        _mm512_storeu_si512(d, v);
+        _mm512_storeu_si512(d + 64, v);
+        for (int part = 0; part < 2; ++part) {
+            const __m512i at = _mm512_load_si512(index + 64 * part);
+            _mm512_mask_storeu_epi8(d + 128 + 64 * part, _mm512_cmplt_epu8_mask(at, bound), v);
+        }
+    }
+};
+
+#undef COPYLIB_AVX512_TARGET

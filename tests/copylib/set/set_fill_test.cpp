@@ -1,0 +1,101 @@
+// fast_set's routines against a plain fill, over a table of values, counts
+// around every path boundary of every width (including the string store's and
+// the non-temporal loop's) and destination alignments, with the block at both
+// edges of a guarded region: a routine that writes one byte outside the block
+// either faults on a guard page or changes a checked byte around it.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "tests/copylib/scoped_threshold.h"
+#include "tests/copylib/set/set_routine_table.h"
+#include "tests/support/reference_region.h"
+
+namespace {
+
+// Every count up to a masked or paired store's reach, then each boundary of
+// the 16-, 32- and 64-byte shapes (short, 2, 4 and 8 vectors) and its
+// neighbours, then loop and string-store counts with every kind of remainder.
+std::vector<std::size_t> boundary_counts()
+{
+    std::set<std::size_t> counts;
+    for (std::size_t count = 0; count <= 80; ++count) counts.insert(count);
+    for (const std::size_t width : {16, 32, 64}) {
+        for (const std::size_t vectors : {2, 4, 8, 12, 16}) {
+            for (const std::size_t count : {width * vectors - 1, width * vectors, width * vectors + 1}) {
+                counts.insert(count);
+            }
+        }
+    }
+    for (const std::size_t count : {100, 200, 300, 575, 700, 1000, 1025, 2049, 4095, 4096, 4097, 8191, 8192, 8193,
+                                    12345, 16384, 16385, 20000}) {
+        counts.insert(count);
+    }
+    return {counts.begin(), counts.end()};
+}
+
+// Only the low byte counts; the others check that the rest is ignored.
+constexpr int values[] = {0, 0xFF, 0x5A, -1, 0x1234, -200};
+
+constexpr std::size_t region_size = 24576;
+constexpr std::size_t gaps[] = {0, 1, 7, 31, 62, 63};
+
+testing::AssertionResult set_and_check(ReferenceRegion &region, SetFunction set, int value, std::size_t count,
+                                       std::size_t destination)
+{
+    if (count != 0) std::memset(region.expected_at(destination), value, count);
+    void *const result = set(region.at(destination), value, count);
+    testing::AssertionResult verdict = region.check_and_restore(destination, destination + count, destination);
+    if (result != region.at(destination)) {
+        verdict = testing::AssertionFailure() << "returned " << result << ", not the destination";
+    }
+    if (!verdict) {
+        verdict << " (value " << value << ", count " << count << ", at " << destination << ")";
+    }
+    return verdict;
+}
+
+// Every value, count and gap, at both edges; stops at the first wrong fill.
+void sweep(SetFunction set)
+{
+    ReferenceRegion region(region_size);
+    for (const std::size_t count : boundary_counts()) {
+        for (const std::size_t gap : gaps) {
+            for (const int value : values) {
+                ASSERT_TRUE(set_and_check(region, set, value, count, gap));
+                ASSERT_TRUE(set_and_check(region, set, value, count, region.size() - gap - count));
+            }
+        }
+    }
+}
+
+using SetFillTest = EachSetRoutine;
+
+TEST_P(SetFillTest, EveryValueCountAndAlignmentDefaultThreshold)
+{
+    const ScopedThreshold in_force(0);
+    sweep(GetParam().set);
+}
+
+// Non-temporal stores for every loop-sized block.
+TEST_P(SetFillTest, EveryValueCountAndAlignmentLowThreshold)
+{
+    const ScopedThreshold in_force(64);
+    sweep(GetParam().set);
+}
+
+// A count of 0 touches no memory: the address may point into a guard page.
+TEST_P(SetFillTest, ZeroCountTouchesNothing)
+{
+    GuardedRegion region(4096);
+    EXPECT_EQ(GetParam().set(region.end(), 7, 0), region.end());
+    EXPECT_EQ(GetParam().set(region.begin() - 1, 7, 0), region.begin() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRoutines, SetFillTest, testing::ValuesIn(set_routines), set_routine_name);
+
+} // namespace
