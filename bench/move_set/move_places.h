@@ -4,7 +4,7 @@
 
 #include "bench/memory/copy_blocks.h"
 #include "bench/move_set/move_set_cases.h"
-#include "bench/move_set/set_function.h"
+#include "copylib/set_function.h"
 #include "copylib/copy_function.h"
 
 struct MovePlaces {

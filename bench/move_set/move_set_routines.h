@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/move_set/set_function.h"
+#include "copylib/set_function.h"
 #include "copylib/copy_function.h"
 
 struct MoveRoutine {
@@ -20,9 +20,10 @@ struct SetRoutine {
     std::string label;
 };
 
-// The C library's memmove and REP MOVSB, which is a move only forward (an
-// ascending string move over a source above it smears its first bytes).
+// fast_move, the C library's memmove, and REP MOVSB, which is a move only
+// forward (an ascending string move over a source above it smears its first
+// bytes). Call after fast_move is bound, so that its label names the routine.
 std::vector<MoveRoutine> move_routines();
 
-// The C library's memset and REP STOSB.
+// fast_set, the C library's memset and REP STOSB; after fast_set is bound.
 std::vector<SetRoutine> set_routines();

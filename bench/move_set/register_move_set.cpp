@@ -11,8 +11,22 @@
 #include "bench/workloads/pool_registration.h"
 #include "bench/workloads/workload_distributions.h"
 #include "bench/workloads/workload_pool_sizes.h"
+#include "copylib/copylib.h"
+#include "copylib/move/move_names.h"
+#include "copylib/set/set_names.h"
 
 namespace {
+
+// Binds fast_move and fast_set before anything is timed or named, and
+// states in the context what they were bound to.
+void bind_move_and_set()
+{
+    unsigned char bytes[2] = {0, 0};
+    fast_move(bytes, bytes + 1, 1);
+    fast_set(bytes, 0, 1);
+    benchmark::AddCustomContext("copylib_fast_move_routine", move_routine_name(get_fast_move_target()));
+    benchmark::AddCustomContext("copylib_fast_set_routine", set_routine_name(get_fast_set_target()));
+}
 
 // copylib's routine paired with the C library's, when both are timed.
 template <class Routine>
@@ -86,6 +100,7 @@ bool register_move_set(const WorkloadOptions &workload_options, const MoveSetOpt
                                                         options.set_distribution_paths);
     if (!move_distributions || !set_distributions) return false;
 
+    bind_move_and_set();
     const std::vector<MoveRoutine> moves = move_routines();
     const std::vector<SetRoutine> sets = set_routines();
     const std::optional<MovePair> move_pair = library_pair(moves, "fast_move", "memmove");

@@ -44,7 +44,7 @@ using SetPair = RoutinePair<SetRoutine>;
 // Counters: `ratio`, the median over the trials of the reference's ticks
 // over the challenger's (above 1: the challenger is faster), `ratio_low` and
 // `ratio_high`, its 95% interval, `trials`, and each side's median ticks per
-// timing. A fixed-size timing is a batch of calls of about 64 KiB, or one.
+// timing. A fixed-size timing is a batch of calls of about 256 KiB, or one.
 void time_move_pair(benchmark::State &state, const MovePair &pair, const MoveCase &move_case);
 void time_set_pair(benchmark::State &state, const SetPair &pair, const SetCase &set_case);
 // A pool timing is one replay of the calls.

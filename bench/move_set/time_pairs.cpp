@@ -10,9 +10,10 @@
 
 namespace {
 
-// Bytes of calls a fixed-size timing makes: long enough for the counter to
-// cost little, short enough that a spell of the host rarely splits a trial.
-constexpr std::uint64_t pair_batch_bytes = std::uint64_t{1} << 16;
+// Bytes of calls a fixed-size timing makes: long enough for the counter's
+// cost and step (21 ticks in some virtual machines) to be a small part of
+// it, short enough that a spell of the host rarely splits a trial.
+constexpr std::uint64_t pair_batch_bytes = std::uint64_t{1} << 18;
 
 struct PairTicks {
     std::vector<double> ratios; // the reference's ticks over the challenger's, per trial
