@@ -113,7 +113,8 @@ class MoveSetFamiliesTest(unittest.TestCase):
 
     def test_runs_the_routines_of_one_case_side_by_side(self):
         for routines in (self.moves, self.sets):
-            cases = [name.split("/", 1)[1] for name in self.listed if name.split("/")[0].split("_vs_")[0] in routines]
+            # A pair times both sides itself: it may come later.
+            cases = [name.split("/", 1)[1] for name in self.listed if name.split("/")[0] in routines]
             seen: list[str] = []
             for case in cases:
                 if not seen or seen[-1] != case:
