@@ -119,13 +119,15 @@ inline void *move_vectors(void *destination, const void *source, std::uint64_t c
 {
     auto *d = static_cast<unsigned char *>(destination);
     auto *s = static_cast<const unsigned char *>(source);
-    if (count <= V::short_limit) {
+    // Each size class falls through to its moves, the shortest first: no
+    // taken branch before the moves of any block up to 8 vectors.
+    if (count <= V::short_limit) [[likely]] {
         V::move_short(d, s, count);
-    } else if (count <= 2 * V::size) {
+    } else if (count <= 2 * V::size) [[likely]] {
         move_ends<V, 1>(d, s, count);
-    } else if (count <= 4 * V::size) {
+    } else if (count <= 4 * V::size) [[likely]] {
         move_ends<V, 2>(d, s, count);
-    } else if (count <= 8 * V::size) {
+    } else if (count <= 8 * V::size) [[likely]] {
         move_ends<V, 4>(d, s, count);
     } else {
         move_long<V>(d, s, count);

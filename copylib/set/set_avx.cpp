@@ -4,5 +4,5 @@
 
 extern "C" [[gnu::target("avx")]] [[gnu::flatten]] void *set_avx(void *destination, int value, std::uint64_t count)
 {
-    return vector_set::set_vectors<AvxVectors, 0>(destination, value, count);
+    return vector_set::set_vectors<AvxVectors>(destination, value, count);
 }

@@ -4,5 +4,5 @@
 
 extern "C" [[gnu::target("avx512f,avx512bw,bmi2")]] [[gnu::flatten]] void *set_avx512bw(void *destination, int value, std::uint64_t count)
 {
-    return vector_set::set_vectors<Avx512Vectors, 0>(destination, value, count);
+    return vector_set::set_vectors<Avx512Vectors>(destination, value, count);
 }

@@ -4,5 +4,5 @@
 
 extern "C" [[gnu::flatten]] void *set_sse2(void *destination, int value, std::uint64_t count)
 {
-    return vector_set::set_vectors<Sse2Vectors, 0>(destination, value, count);
+    return vector_set::set_vectors<Sse2Vectors>(destination, value, count);
 }

@@ -1,13 +1,16 @@
 // fast_set's routines at every vector width W (a policy of
 // copylib/vectors/): one shape.
 //
-//   up to V::set_short_limit   V::set_short (pieces, or masked stores)
+//   up to V::short_limit   V::set_short (pieces or one masked store)
+//   up to V::set_short_limit   V::set_masked (the 64-byte policy: masked
+//                          stores)
 //   up to 8 W              the first and the last 1, 2 or 4 vectors
-//   more                   one of three loops, by count:
-//     beyond the non-temporal threshold: non-temporal stores, fenced
-//     from StringFrom up to it: REP STOSB (StringFrom 0: never)
-//     otherwise: 4 vectors at a time to aligned destinations
-//   the loops' unaligned ends stored apart from them
+//   more                   4 vectors at a time to aligned destinations, the
+//                          unaligned ends stored apart; non-temporal stores,
+//                          fenced, beyond the threshold
+//
+// No REP STOSB: on the processor measured (AMD Zen 5) it was slower than
+// the vector loop at every size from 2 KiB to 64 MiB (docs/copylib.md).
 //
 // The routine calls set_vectors from a [[gnu::flatten]] function compiled
 // for its instruction set, so that the policy's moves inline into it.
@@ -62,20 +65,10 @@ inline void set_loop(unsigned char *d, const typename V::Vector &v, std::uint64_
     store_group(d + last, group);
 }
 
-// The processor's string store over the whole block.
-inline void set_string(unsigned char *d, int value, std::uint64_t count)
-{
-    asm volatile("rep stosb" : "+D"(d), "+c"(count) : "a"(value) : "memory");
-}
-
 // More than 8 W bytes.
-template <class V, std::uint64_t StringFrom>
+template <class V>
 inline void set_long(unsigned char *d, int value, std::uint64_t count)
 {
-    if (StringFrom != 0 && count >= StringFrom && count <= nontemporal_threshold.load(std::memory_order_relaxed)) {
-        set_string(d, value, count);
-        return;
-    }
     typename V::Vector v;
     V::broadcast(v, value);
     if (count > nontemporal_threshold.load(std::memory_order_relaxed)) {
@@ -85,23 +78,30 @@ inline void set_long(unsigned char *d, int value, std::uint64_t count)
     }
 }
 
-template <class V, std::uint64_t StringFrom>
+template <class V>
 inline void *set_vectors(void *destination, int value, std::uint64_t count)
 {
     auto *d = static_cast<unsigned char *>(destination);
-    if (count <= V::set_short_limit) {
+    // Most calls: the short path falls through, with no taken branch.
+    if (count <= V::short_limit) [[likely]] {
         V::set_short(d, value, count);
         return destination;
     }
-    if (count > 8 * V::size) {
-        set_long<V, StringFrom>(d, value, count);
+    if constexpr (V::set_short_limit > V::short_limit) {
+        if (count <= V::set_short_limit) [[likely]] {
+            V::set_masked(d, value, count);
+            return destination;
+        }
+    }
+    if (count > 8 * V::size) [[unlikely]] {
+        set_long<V>(d, value, count);
         return destination;
     }
     typename V::Vector v;
     V::broadcast(v, value);
-    if (count <= 2 * V::size) {
+    if (count <= 2 * V::size) [[likely]] {
         set_ends<V, 1>(d, v, count);
-    } else if (count <= 4 * V::size) {
+    } else if (count <= 4 * V::size) [[likely]] {
         set_ends<V, 2>(d, v, count);
     } else {
         set_ends<V, 4>(d, v, count);

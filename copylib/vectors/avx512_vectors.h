@@ -19,7 +19,7 @@ struct Avx512Vectors {
     using Vector = __m512i;
     static constexpr std::uint64_t size = 64;
     static constexpr std::uint64_t short_limit = 64;
-    // Fills reach further with masks: four masked stores, no size branch.
+    // Fills reach further with masks (set_masked).
     static constexpr std::uint64_t set_short_limit = 255;
 
     [[COPYLIB_AVX512_TARGET]] static void load(Vector &v, const unsigned char *p) { v = _mm512_loadu_si512(p); }
@@ -41,35 +41,32 @@ struct Avx512Vectors {
         const __mmask64 mask = mask_of(count);
         _mm512_mask_storeu_epi8(d, mask, _mm512_maskz_loadu_epi8(mask, s));
     }
-    // count is 0 to 255. Up to 128 bytes two masked stores (the second's mask
-    // empty up to 64); beyond, two full stores and two masked ones, whose
-    // masks are the bytes whose index in the block is below count (a byte
-    // comparison, hence 255 at most). A store with an empty mask touches
-    // nothing.
+    // count is 0 to 64.
     [[COPYLIB_AVX512_TARGET]] static void set_short(unsigned char *d, int value, std::uint64_t count)
     {
-        const __m512i v = _mm512_set1_epi8(static_cast<char>(value));
-        if (count <= 128) {
-            const std::uint64_t first = count < 64 ? count : 64;
-            const std::uint64_t second = count > 64 ? count - 64 : 0;
-            _mm512_mask_storeu_epi8(d, mask_of(first), v);
-            _mm512_mask_storeu_epi8(d + 64, mask_of(second), v);
-            return;
-        }
-        alignas(64) static constexpr unsigned char index[128] = {
+        _mm512_mask_storeu_epi8(d, mask_of(count), _mm512_set1_epi8(static_cast<char>(value)));
+    }
+
+    // count is 65 to 255: a full store and three masked ones, whose masks
+    // are the bytes whose index in the block is below count (a byte
+    // comparison, hence 255 at most), so no size branch. A store with an
+    // empty mask touches nothing.
+    [[COPYLIB_AVX512_TARGET]] static void set_masked(unsigned char *d, int value, std::uint64_t count)
+    {
+        alignas(64) static constexpr unsigned char index[192] = {
 #define COPYLIB_INDEX_16(n) n, n + 1, n + 2, n + 3, n + 4, n + 5, n + 6, n + 7, n + 8, n + 9, n + 10, n + 11, \
                             n + 12, n + 13, n + 14, n + 15,
 #define COPYLIB_INDEX_64(n) COPYLIB_INDEX_16(n) COPYLIB_INDEX_16(n + 16) COPYLIB_INDEX_16(n + 32) COPYLIB_INDEX_16(n + 48)
-            COPYLIB_INDEX_64(128) COPYLIB_INDEX_64(192)
+            COPYLIB_INDEX_64(64) COPYLIB_INDEX_64(128) COPYLIB_INDEX_64(192)
 #undef COPYLIB_INDEX_64
 #undef COPYLIB_INDEX_16
         };
+        const __m512i v = _mm512_set1_epi8(static_cast<char>(value));
         const __m512i bound = _mm512_set1_epi8(static_cast<char>(count));
         _mm512_storeu_si512(d, v);
-        _mm512_storeu_si512(d + 64, v);
-        for (int part = 0; part < 2; ++part) {
-            const __m512i at = _mm512_load_si512(index + 64 * part);
-            _mm512_mask_storeu_epi8(d + 128 + 64 * part, _mm512_cmplt_epu8_mask(at, bound), v);
+        for (int part = 0; part < 3; ++part) {
+            const __m512i at = _mm512_loadu_si512(index + 64 * part);
+            _mm512_mask_storeu_epi8(d + 64 * (part + 1), _mm512_cmplt_epu8_mask(at, bound), v);
         }
     }
 };

@@ -17,6 +17,7 @@ struct AvxVectors {
     using Vector = __m256i;
     static constexpr std::uint64_t size = 32;
     static constexpr std::uint64_t short_limit = 31;
+    // No masked fills at this width.
     static constexpr std::uint64_t set_short_limit = short_limit;
 
     [[COPYLIB_AVX_TARGET]] static void load(Vector &v, const unsigned char *p) { v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }

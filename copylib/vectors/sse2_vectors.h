@@ -15,6 +15,7 @@ struct Sse2Vectors {
     // The longest block move_short and set_short take.
     // The longest block move_short and set_short take.
     static constexpr std::uint64_t short_limit = 15;
+    // No masked fills at this width.
     static constexpr std::uint64_t set_short_limit = short_limit;
 
     static void load(Vector &v, const unsigned char *p) { v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
