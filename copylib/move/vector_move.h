@@ -10,7 +10,9 @@
 //                          source or the blocks are disjoint, backward
 //                          otherwise, so that no store clobbers a byte still
 //                          to be loaded; non-temporal stores beyond the
-//                          threshold, and only when the blocks are disjoint
+//                          threshold, and only when the blocks are disjoint;
+//                          disjoint blocks from V::disjoint_string_move_from
+//                          up to the threshold with REP MOVSB (0: never)
 //
 // The routine calls move_vectors from a [[gnu::flatten]] function compiled
 // for its instruction set, so that the policy's moves inline into it.
@@ -93,6 +95,12 @@ inline void move_backward(unsigned char *d, const unsigned char *s, std::uint64_
     V::store(d + count - V::size, tail);
 }
 
+// The processor's string move over the whole block; for disjoint blocks only.
+inline void move_string(unsigned char *d, const unsigned char *s, std::uint64_t count)
+{
+    asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(count) : : "memory");
+}
+
 // More than 8 W bytes.
 template <class V>
 inline void move_long(unsigned char *d, const unsigned char *s, std::uint64_t count)
@@ -107,8 +115,11 @@ inline void move_long(unsigned char *d, const unsigned char *s, std::uint64_t co
         return;
     }
     const bool disjoint = address(s) - address(d) >= count;
-    if (disjoint && count > nontemporal_threshold.load(std::memory_order_relaxed)) {
+    const std::uint64_t threshold = nontemporal_threshold.load(std::memory_order_relaxed);
+    if (disjoint && count > threshold) {
         move_forward<V, true>(d, s, count);
+    } else if (V::disjoint_string_move_from != 0 && disjoint && count >= V::disjoint_string_move_from) {
+        move_string(d, s, count);
     } else {
         move_forward<V, false>(d, s, count);
     }

@@ -19,6 +19,10 @@ struct Avx512Vectors {
     using Vector = __m512i;
     static constexpr std::uint64_t size = 64;
     static constexpr std::uint64_t short_limit = 64;
+    // Disjoint moves from 32 KiB up to the non-temporal threshold go to REP
+    // MOVSB: on AMD Zen 5 it moved such blocks 1.1 to 1.7 times as fast as
+    // the 64-byte loop, below 32 KiB the loop was faster (docs/copylib.md).
+    static constexpr std::uint64_t disjoint_string_move_from = 32768;
     // Fills reach further with masks (set_masked).
     static constexpr std::uint64_t set_short_limit = 255;
 

@@ -17,6 +17,8 @@ struct AvxVectors {
     using Vector = __m256i;
     static constexpr std::uint64_t size = 32;
     static constexpr std::uint64_t short_limit = 31;
+    // Not measured on a processor this width is bound on: the loop only.
+    static constexpr std::uint64_t disjoint_string_move_from = 0;
     // No masked fills at this width.
     static constexpr std::uint64_t set_short_limit = short_limit;
 

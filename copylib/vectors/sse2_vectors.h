@@ -15,6 +15,8 @@ struct Sse2Vectors {
     // The longest block move_short and set_short take.
     // The longest block move_short and set_short take.
     static constexpr std::uint64_t short_limit = 15;
+    // Not measured on a processor this width is bound on: the loop only.
+    static constexpr std::uint64_t disjoint_string_move_from = 0;
     // No masked fills at this width.
     static constexpr std::uint64_t set_short_limit = short_limit;
 

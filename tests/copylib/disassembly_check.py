@@ -727,6 +727,10 @@ MOVE_SET_RULES = [
                                   requires("bzhi", "kmovq", "vmovdqu8", "vmovdqu64", "vmovntdq", "sfence")]),
     # Fills up to 255 bytes: masks from a byte comparison with the count.
     Rule(r"set_avx512bw", [requires("vpcmpltub")]),
+    # Large disjoint moves: REP MOVSB, measured faster on the processors
+    # this width is bound on; no other width and no fill uses it.
+    Rule(r"move_avx512bw", [requires("movsb")]),
+    Rule(r"(move|set)_(sse2|avx)|set_avx512bw", [forbids("movsb", "stosb")]),
 ]
 
 DISPATCH_RULES = [

@@ -18,24 +18,6 @@
 
 namespace {
 
-// Every count up to a masked or paired move's reach, then each boundary of the
-// 16-, 32- and 64-byte shapes (short, 2, 4 and 8 vectors) and its neighbours,
-// then loop counts with every kind of remainder.
-std::vector<std::size_t> boundary_counts()
-{
-    std::set<std::size_t> counts;
-    for (std::size_t count = 0; count <= 80; ++count) counts.insert(count);
-    for (const std::size_t width : {16, 32, 64}) {
-        for (const std::size_t vectors : {2, 4, 8, 12, 16}) {
-            for (const std::size_t count : {width * vectors - 1, width * vectors, width * vectors + 1}) {
-                counts.insert(count);
-            }
-        }
-    }
-    for (const std::size_t count : {100, 200, 300, 575, 700, 1000, 1025, 2049, 4097, 5003}) counts.insert(count);
-    return {counts.begin(), counts.end()};
-}
-
 // Destination minus source: fixed distances around the vector widths, then
 // the ones that depend on the count (overlapping by one byte, touching,
 // disjoint, far apart).
@@ -54,7 +36,8 @@ std::vector<std::ptrdiff_t> distances(std::size_t count)
     return result;
 }
 
-constexpr std::size_t region_size = 32768;
+// Room for the largest count twice over, and the farthest distance.
+constexpr std::size_t region_size = 2 * 40001 + 4103 + 4096;
 
 // The union of the two blocks starts `gap` bytes after the region's start,
 // or ends `gap` bytes before its end.
@@ -91,11 +74,13 @@ testing::AssertionResult move_and_check(ReferenceRegion &region, CopyFunction mo
     return verdict;
 }
 
-// Every count, distance and placement; stops at the first wrong move.
+// Every count, distance and placement; stops at the first wrong move. The
+// counts from 32 KiB take the 64-byte routine's string move when the blocks
+// are disjoint.
 void sweep(CopyFunction move)
 {
     ReferenceRegion region(region_size);
-    for (const std::size_t count : boundary_counts()) {
+    for (const std::size_t count : boundary_counts({100, 200, 300, 575, 700, 1000, 1025, 2049, 4097, 5003, 32767, 32768, 40001})) {
         for (const std::ptrdiff_t distance : distances(count)) {
             for (const Placement placement : placements) {
                 ASSERT_TRUE(move_and_check(region, move, count, distance, placement));
@@ -104,12 +89,12 @@ void sweep(CopyFunction move)
     }
 }
 
-using MoveOverlapTest = EachMoveRoutine;
+using MoveOverlapTest = EachRoutine<CopyFunction>;
 
 TEST_P(MoveOverlapTest, EveryDistanceBothDirectionsDefaultThreshold)
 {
     const ScopedThreshold in_force(0);
-    sweep(GetParam().move);
+    sweep(GetParam().routine);
 }
 
 // Non-temporal stores for every disjoint loop-sized block; overlapping blocks
@@ -117,17 +102,18 @@ TEST_P(MoveOverlapTest, EveryDistanceBothDirectionsDefaultThreshold)
 TEST_P(MoveOverlapTest, EveryDistanceBothDirectionsLowThreshold)
 {
     const ScopedThreshold in_force(64);
-    sweep(GetParam().move);
+    sweep(GetParam().routine);
 }
 
 // A count of 0 touches no memory: both addresses may point into guard pages.
 TEST_P(MoveOverlapTest, ZeroCountTouchesNothing)
 {
     GuardedRegion region(4096);
-    EXPECT_EQ(GetParam().move(region.end(), region.begin() - 1, 0), region.end());
-    EXPECT_EQ(GetParam().move(region.begin() - 1, region.end(), 0), region.begin() - 1);
+    EXPECT_EQ(GetParam().routine(region.end(), region.begin() - 1, 0), region.end());
+    EXPECT_EQ(GetParam().routine(region.begin() - 1, region.end(), 0), region.begin() - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRoutines, MoveOverlapTest, testing::ValuesIn(move_routines), move_routine_name);
+INSTANTIATE_TEST_SUITE_P(AllRoutines, MoveOverlapTest, testing::ValuesIn(move_routines),
+                         routine_row_name<CopyFunction>);
 
 } // namespace

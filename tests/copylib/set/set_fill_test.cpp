@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <vector>
 
 #include "tests/copylib/scoped_threshold.h"
@@ -16,27 +15,6 @@
 #include "tests/support/reference_region.h"
 
 namespace {
-
-// Every count up to a masked or paired store's reach, then each boundary of
-// the 16-, 32- and 64-byte shapes (short, 2, 4 and 8 vectors) and its
-// neighbours, then loop and string-store counts with every kind of remainder.
-std::vector<std::size_t> boundary_counts()
-{
-    std::set<std::size_t> counts;
-    for (std::size_t count = 0; count <= 80; ++count) counts.insert(count);
-    for (const std::size_t width : {16, 32, 64}) {
-        for (const std::size_t vectors : {2, 4, 8, 12, 16}) {
-            for (const std::size_t count : {width * vectors - 1, width * vectors, width * vectors + 1}) {
-                counts.insert(count);
-            }
-        }
-    }
-    for (const std::size_t count : {100, 200, 300, 575, 700, 1000, 1025, 2049, 4095, 4096, 4097, 8191, 8192, 8193,
-                                    12345, 16384, 16385, 20000}) {
-        counts.insert(count);
-    }
-    return {counts.begin(), counts.end()};
-}
 
 // Only the low byte counts; the others check that the rest is ignored.
 constexpr int values[] = {0, 0xFF, 0x5A, -1, 0x1234, -200};
@@ -63,7 +41,8 @@ testing::AssertionResult set_and_check(ReferenceRegion &region, SetFunction set,
 void sweep(SetFunction set)
 {
     ReferenceRegion region(region_size);
-    for (const std::size_t count : boundary_counts()) {
+    for (const std::size_t count : boundary_counts({100, 200, 254, 255, 256, 300, 575, 700, 1000, 1025, 2049, 4095,
+                                                      4096, 4097, 8191, 8192, 8193, 12345, 16384, 16385, 20000})) {
         for (const std::size_t gap : gaps) {
             for (const int value : values) {
                 ASSERT_TRUE(set_and_check(region, set, value, count, gap));
@@ -73,29 +52,30 @@ void sweep(SetFunction set)
     }
 }
 
-using SetFillTest = EachSetRoutine;
+using SetFillTest = EachRoutine<SetFunction>;
 
 TEST_P(SetFillTest, EveryValueCountAndAlignmentDefaultThreshold)
 {
     const ScopedThreshold in_force(0);
-    sweep(GetParam().set);
+    sweep(GetParam().routine);
 }
 
 // Non-temporal stores for every loop-sized block.
 TEST_P(SetFillTest, EveryValueCountAndAlignmentLowThreshold)
 {
     const ScopedThreshold in_force(64);
-    sweep(GetParam().set);
+    sweep(GetParam().routine);
 }
 
 // A count of 0 touches no memory: the address may point into a guard page.
 TEST_P(SetFillTest, ZeroCountTouchesNothing)
 {
     GuardedRegion region(4096);
-    EXPECT_EQ(GetParam().set(region.end(), 7, 0), region.end());
-    EXPECT_EQ(GetParam().set(region.begin() - 1, 7, 0), region.begin() - 1);
+    EXPECT_EQ(GetParam().routine(region.end(), 7, 0), region.end());
+    EXPECT_EQ(GetParam().routine(region.begin() - 1, 7, 0), region.begin() - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRoutines, SetFillTest, testing::ValuesIn(set_routines), set_routine_name);
+INSTANTIATE_TEST_SUITE_P(AllRoutines, SetFillTest, testing::ValuesIn(set_routines),
+                         routine_row_name<SetFunction>);
 
 } // namespace
