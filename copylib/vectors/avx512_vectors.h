@@ -68,8 +68,12 @@ struct Avx512Vectors {
         const __m512i v = _mm512_set1_epi8(static_cast<char>(value));
         const __m512i bound = _mm512_set1_epi8(static_cast<char>(count));
         _mm512_storeu_si512(d, v);
+        // Aligned, but loaded with unaligned moves as the Windows build's
+        // compiler would encode them anyway: the builds keep the same moves.
+        const unsigned char *indices = index;
+        asm("" : "+r"(indices));
         for (int part = 0; part < 3; ++part) {
-            const __m512i at = _mm512_loadu_si512(index + 64 * part);
+            const __m512i at = _mm512_loadu_si512(indices + 64 * part);
             _mm512_mask_storeu_epi8(d + 64 * (part + 1), _mm512_cmplt_epu8_mask(at, bound), v);
         }
     }
