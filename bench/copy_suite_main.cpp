@@ -13,6 +13,7 @@
 #include "bench/memory/huge_pages_option.h"
 #include "bench/move_set/register_move_set.h"
 #include "bench/offsets/register_copies.h"
+#include "bench/paired/register_paired.h"
 #include "bench/workloads/register_workloads.h"
 #include "bench/suite_canary.h"
 #include "bench/suite_context.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     const std::vector<CopyRoutine> routines = copy_routines();
     add_suite_context(routines);
     register_copies(routines);
+    register_paired_copies(routines);
     register_thread_copies(routines);
     if (!register_workloads(routines, workload_options)) return 1;
     if (!register_move_set(workload_options, move_set_options)) return 1;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmark suite, times fast_copy, memcpy, REP MOVSB and the
-# 64-byte loop from 1 byte to 256 MiB with repetitions, keeps the results in
-# out/suite.json and prints the figures table. Takes about ten minutes.
+# 64-byte loop from 1 byte to 256 MiB with repetitions, and compares them side
+# by side in the paired family's shuffled trials; keeps the results (every
+# repetition, and the aggregates) in out/suite.json and prints the figures
+# table. Takes about twelve minutes on a quiet machine.
 # Usage: tools/run_copy_suite.sh [Google Benchmark option...]
 #   The options replace the default filter and repetitions, e.g.
 #   --benchmark_filter='/size:65536/' --benchmark_repetitions=9
@@ -26,9 +28,11 @@ if [[ ${1-} == --workloads ]]; then
     options=(--benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/[^/]+/pool:'
              --benchmark_repetitions=3 --benchmark_min_time=0.1 "${@:2}")
 elif [[ ${#options[@]} -eq 0 ]]; then
-    options=(--benchmark_filter='^(fast_copy|memcpy|copy_movsb|load_store_loop_64)/size:[0-9]+/dst:'
+    options=(--benchmark_filter='^((fast_copy|memcpy|copy_movsb|load_store_loop_64)/size:[0-9]+/dst:|paired/)'
              --benchmark_repetitions=5 --benchmark_min_time=0.1)
 fi
-build/bench/copy_suite "${options[@]}" --benchmark_report_aggregates_only=true \
+# The console shows the aggregates; the file keeps the repetitions too, which
+# tools/results/compare.py tests two runs on.
+build/bench/copy_suite "${options[@]}" --benchmark_display_aggregates_only=true \
     --benchmark_out="$results" --benchmark_out_format=json
 tools/results/figures.py "$results"

@@ -6,19 +6,16 @@ the copy family's tables keeping to copies."""
 
 from __future__ import annotations
 
-import io
 import json
 import sys
-import tempfile
 import unittest
-from contextlib import redirect_stdout
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent.parent / "tools" / "results"))
-import figures  # noqa: E402
 import figures_move_set  # noqa: E402
 import figures_workloads  # noqa: E402
+from figures_test import report_of  # noqa: E402
 
 FIXTURE = HERE / "fixtures" / "move_set_results.json"
 HotCase = figures_move_set.HotCase
@@ -40,14 +37,9 @@ def rows(output: str, heading: str) -> dict[str, list[str]]:
 
 
 def report(document: dict) -> str:
-    with tempfile.TemporaryDirectory() as folder:
-        path = Path(folder) / "run.json"
-        path.write_text(json.dumps(document))
-        output = io.StringIO()
-        with redirect_stdout(output):
-            status = figures.main([str(path)])
+    status, output = report_of(document)
     assert status == 0
-    return output.getvalue()
+    return output
 
 
 class HotNameTest(unittest.TestCase):

@@ -5,18 +5,16 @@ were when a file holds both kinds of family."""
 
 from __future__ import annotations
 
-import io
 import json
 import sys
-import tempfile
 import unittest
-from contextlib import redirect_stdout
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent.parent / "tools" / "results"))
 import figures  # noqa: E402
 import figures_workloads  # noqa: E402
+from figures_test import report_of  # noqa: E402
 
 FIXTURE = HERE / "fixtures" / "suite_results.json"
 Workload = figures_workloads.Workload
@@ -138,13 +136,7 @@ class WorkloadTablesTest(unittest.TestCase):
 
 class MixedFileTest(unittest.TestCase):
     def run_figures(self, document: dict) -> tuple[int, str]:
-        with tempfile.TemporaryDirectory() as folder:
-            path = Path(folder) / "suite.json"
-            path.write_text(json.dumps(document))
-            output = io.StringIO()
-            with redirect_stdout(output):
-                status = figures.main([str(path)])
-        return status, output.getvalue()
+        return report_of(document)
 
     def test_the_older_tables_stay_byte_for_byte_and_the_new_ones_follow(self):
         document = json.loads(FIXTURE.read_text())

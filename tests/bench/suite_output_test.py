@@ -57,7 +57,7 @@ class SuiteOutputTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             out = Path(folder) / "suite.json"
             size_filter = "|".join(str(size) for size in SIZES)
-            result = subprocess.run(runner() + [os.environ["COPY_SUITE"], f"--benchmark_filter=/size:({size_filter})/dst:",
+            result = subprocess.run(runner() + [os.environ["COPY_SUITE"], f"--benchmark_filter=/size:({size_filter})/dst:[0-9]+/src:[0-9]+$",
                                                 "--benchmark_min_time=0.001", f"--benchmark_out={out}",
                                                 "--benchmark_out_format=json"],
                                     capture_output=True, text=True, timeout=300)

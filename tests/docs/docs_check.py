@@ -36,7 +36,7 @@ REFUSING_PROGRAMS = ("copylib_tune",)
 # Programs that take no option at all (positional arguments only, or none).
 PLAIN_PROGRAMS = ("copy_bench_dispatch", "copy_bench_movsb", "copy_bench_stream", "copy_bench_memcpy",
                   "copylib_info", "medium_path_ratios")
-PYTHON_TOOLS = ("figures.py", "sweep.py", "plot.py", "small_copy_ratios.py")
+PYTHON_TOOLS = ("figures.py", "sweep.py", "plot.py", "small_copy_ratios.py", "compare.py")
 # Scripts whose extra arguments go on to a program.
 PASSES_ON = {"run_copy_suite.sh": "copy_suite"}
 # Options of the system's commands that the pages use.
@@ -44,7 +44,7 @@ EXTERNAL = {
     "cmake": {"--build", "--install", "--prefix", "--target", "--parallel"},
     "ctest": {"--test-dir", "--output-on-failure"},
     "pkg-config": {"--cflags", "--libs"},
-    "hyperfine": {"--warmup", "--runs"},
+    "hyperfine": {"--warmup", "--runs", "--export-json"},
 }
 PROJECT_FOLDERS = ("build", "docs", "driver", "copylib", "kernels", "programs", "tests", "bench", "tools", "preload",
                    "cmake", "measure")

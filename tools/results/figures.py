@@ -13,7 +13,10 @@ fast_copy / best(memcpy, REP MOVSB, loop), each checked against its target:
 
 Medians come from the repetitions' median aggregates; a run without
 repetitions gives the median of its iteration entries. One table per offset
-pair. With --baseline OLD.json, also each routine's median over its median in
+pair. A run with the paired family (paired/size:N/dst:D/src:S, the routines
+compared side by side in shuffled trials) adds its ratios with their 95%
+intervals beside those of the separate medians, and the targets are judged
+on them (figures_paired.py). With --baseline OLD.json, also each routine's median over its median in
 the older run, size by size. A tick of the time-stamp counter is not a core
 cycle. Results of the thread family (ROUTINE/size:N/threads:T) get tables of
 their own after these, one per thread count (tools/results/figures_threads.py).
@@ -29,12 +32,14 @@ from __future__ import annotations
 import argparse
 import json
 import sys
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from pathlib import Path
 
 import figures_move_set
+import figures_paired
 import figures_threads
 import figures_workloads
+from figures_paired import PairedCase, PairedResult
 from suite_results import KIB, MIB, format_number, ratio, run_name_values, size_name
 import suite_results
 
@@ -76,6 +81,22 @@ def target_misses(size: int, versus_memcpy: float | None, versus_best: float | N
     return misses
 
 
+# The paired family's counters the tables show.
+PAIRED_VERSUS_MEMCPY = "fast_copy/memcpy"
+PAIRED_VERSUS_BEST = "fast_copy/best"
+PAIRED_HEADER = ["paired fast/memcpy (95%)", "paired fast/best 8-32K (95%)", "trials"]
+
+
+def paired_cells(paired: PairedResult | None, size: int) -> list[str]:
+    """The paired columns of a size: each ratio with its interval."""
+    if paired is None:
+        return ["-", "-", "-"]
+    versus_memcpy = paired.ratios.get(PAIRED_VERSUS_MEMCPY)
+    versus_best = paired.ratios.get(PAIRED_VERSUS_BEST) if BEST_RANGE[0] <= size <= BEST_RANGE[1] else None
+    return [versus_memcpy.text() if versus_memcpy else "-", versus_best.text() if versus_best else "-",
+            str(paired.trials)]
+
+
 @dataclass
 class Row:
     size: int
@@ -83,16 +104,54 @@ class Row:
     versus_memcpy: float | None
     versus_best: float | None
     misses: list[str]
+    # The paired family's ratios at this size, when the table has its columns.
+    paired: PairedResult | None = None
+    paired_columns: bool = False
+    # Targets the paired median misses but its interval still reaches.
+    unclear: list[str] = field(default_factory=list)
 
     def cells(self) -> list[str]:
-        checked = self.versus_memcpy is not None and self.size <= TARGET_HIGH
-        verdict = "MISS: " + ", ".join(self.misses) if self.misses else ("ok" if checked else "")
+        judged_memcpy = judged_ratios(self.size, self.versus_memcpy, self.versus_best, self.paired)[0]
+        checked = judged_memcpy is not None and self.size <= TARGET_HIGH
+        parts = ([f"MISS: {', '.join(self.misses)}"] if self.misses else []) + (
+            [f"unclear: {', '.join(self.unclear)}"] if self.unclear else [])
+        verdict = "; ".join(parts) if parts else ("ok" if checked else "")
+        paired = paired_cells(self.paired, self.size) if self.paired_columns else []
         return ([size_name(self.size)] + [format_number(rate, 2) for rate in self.rates] +
-                [format_number(self.versus_memcpy, 3), format_number(self.versus_best, 3), verdict])
+                [format_number(self.versus_memcpy, 3), format_number(self.versus_best, 3)] + paired + [verdict])
 
 
-def table_rows(medians: dict[Case, float], offsets: tuple[int, int]) -> list[Row]:
-    sizes = sorted({case.size for case in medians if case.offsets == offsets})
+def judged_ratios(size: int, versus_memcpy: float | None, versus_best: float | None,
+                  paired: PairedResult | None, upper: bool = False) -> tuple[float | None, float | None]:
+    """The ratios the targets are judged on: the paired trials' medians where
+    the run has them (a slow spell cannot favour one routine there), else the
+    ratios of the separate medians. `upper`: the paired intervals' upper
+    bounds instead of their medians, where there is an interval."""
+    if paired is None:
+        return versus_memcpy, versus_best
+    paired_memcpy = paired.ratios.get(PAIRED_VERSUS_MEMCPY)
+    paired_best = paired.ratios.get(PAIRED_VERSUS_BEST)
+    in_best_range = BEST_RANGE[0] <= size <= BEST_RANGE[1]
+    return (paired_memcpy.judged(upper) if paired_memcpy else versus_memcpy,
+            paired_best.judged(upper) if paired_best and in_best_range else versus_best)
+
+
+def judged_misses(size: int, versus_memcpy: float | None, versus_best: float | None,
+                  paired: PairedResult | None) -> tuple[list[str], list[str]]:
+    """The targets missed, and those the paired median misses while its
+    interval still reaches them (more trials could tell): a miss stands only
+    when the whole interval lies below the target."""
+    at_median = target_misses(size, *judged_ratios(size, versus_memcpy, versus_best, paired))
+    confirmed = target_misses(size, *judged_ratios(size, versus_memcpy, versus_best, paired, upper=True))
+    return confirmed, [miss for miss in at_median if miss not in confirmed]
+
+
+def table_rows(medians: dict[Case, float], offsets: tuple[int, int],
+               paired: dict[PairedCase, PairedResult] | None = None) -> list[Row]:
+    paired = paired or {}
+    paired_columns = any(case.offsets == offsets for case in paired)
+    sizes = sorted({case.size for case in medians if case.offsets == offsets} |
+                   {case.size for case in paired if case.offsets == offsets})
     rows = []
     for size in sizes:
         rate = {routine: medians.get(Case(routine, size, offsets)) for routine, _ in COLUMNS}
@@ -101,13 +160,16 @@ def table_rows(medians: dict[Case, float], offsets: tuple[int, int]) -> list[Row
         rivals = [rate[routine] for routine in RIVALS if rate[routine] is not None]
         if BEST_RANGE[0] <= size <= BEST_RANGE[1] and rivals:
             versus_best = ratio(rate["fast_copy"], max(rivals))
-        rows.append(Row(size, [rate[routine] for routine, _ in COLUMNS], versus_memcpy, versus_best,
-                        target_misses(size, versus_memcpy, versus_best)))
+        at_size = paired.get(PairedCase(size, offsets))
+        misses, unclear = judged_misses(size, versus_memcpy, versus_best, at_size)
+        rows.append(Row(size, [rate[routine] for routine, _ in COLUMNS], versus_memcpy, versus_best, misses,
+                        at_size, paired_columns, unclear))
     return rows
 
 
 def markdown_table(rows: list[Row]) -> list[str]:
-    header = ["size"] + [title for _, title in COLUMNS] + ["fast/memcpy", "fast/best 8-32K", "target"]
+    paired = PAIRED_HEADER if rows and rows[0].paired_columns else []
+    header = ["size"] + [title for _, title in COLUMNS] + ["fast/memcpy", "fast/best 8-32K"] + paired + ["target"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     lines += ["| " + " | ".join(row.cells()) + " |" for row in rows]
     return lines
@@ -119,20 +181,32 @@ def median_rates(document: dict) -> dict[Case, float]:
     return suite_results.median_rates(document, parse_run_name)
 
 
-def report(medians: dict[Case, float]) -> str:
+PAIRED_NOTE = ("Paired: the median over trials of each routine's ratio to the other's in the same trial, every "
+               "routine timed once per trial in a shuffled order, with its 95% interval; the targets are judged on "
+               "it where the run has it, a miss only when the whole interval lies below the target.")
+
+
+def report(medians: dict[Case, float], paired: dict[PairedCase, PairedResult] | None = None) -> str:
     lines = []
-    offset_pairs = sorted({case.offsets for case in medians})
+    paired = paired or {}
+    offset_pairs = sorted({case.offsets for case in medians} | {case.offsets for case in paired})
     for offsets in offset_pairs:
-        rows = table_rows(medians, offsets)
+        rows = table_rows(medians, offsets, paired)
         missed = [row for row in rows if row.misses]
         lines.append(f"## destination offset {offsets[0]}, source offset {offsets[1]}")
         lines.append("")
         lines.append("Median bytes per time-stamp tick (a tick is not a core cycle).")
+        if rows and rows[0].paired_columns:
+            lines.append(PAIRED_NOTE)
         lines.append("")
         lines += markdown_table(rows)
         lines.append("")
         lines.append(f"targets missed at {len(missed)} of {len(rows)} sizes" +
                      (": " + ", ".join(size_name(row.size) for row in missed) if missed else ""))
+        unclear = [row for row in rows if row.unclear]
+        if unclear:
+            lines.append(f"unclear at {len(unclear)} sizes (the paired median misses, its interval reaches the "
+                         "target): " + ", ".join(size_name(row.size) for row in unclear))
         lines.append("")
     return "\n".join(lines)
 
@@ -141,15 +215,24 @@ TUNED_TARGET = 0.97          # tuned / memcpy, from 129 B to 256 MiB
 TUNED_RANGE = (129, 256 * MIB)
 
 
-def tuned_report(medians: dict[Case, float]) -> str:
+PAIRED_TUNED = ("fast_copy_tuned/memcpy", "fast_copy_tuned/fast_copy")
+
+
+def tuned_report(medians: dict[Case, float], paired: dict[PairedCase, PairedResult] | None = None) -> str:
     """With a tuning plan in the run (the routine fast_copy_tuned): per offset
     pair and size, the tuned binding beside the untuned one and memcpy, and
     the plan's target, tuned >= 0.97 x memcpy from 129 B to 256 MiB. Empty
-    without it."""
+    without it. Where the paired family ran with the plan, its two ratios
+    with their intervals too, and the target is judged on them."""
     lines = []
-    for offsets in sorted({case.offsets for case in medians if case.routine == "fast_copy_tuned"}):
-        sizes = sorted({case.size for case in medians if case.offsets == offsets})
-        header = ["size", "fast_copy", "tuned", "memcpy", "tuned/memcpy", "tuned/fast", "target"]
+    paired = {case: result for case, result in (paired or {}).items() if PAIRED_TUNED[0] in result.ratios}
+    for offsets in sorted({case.offsets for case in medians if case.routine == "fast_copy_tuned"} |
+                          {case.offsets for case in paired}):
+        sizes = sorted({case.size for case in medians if case.offsets == offsets} |
+                       {case.size for case in paired if case.offsets == offsets})
+        paired_columns = any(case.offsets == offsets for case in paired)
+        header = (["size", "fast_copy", "tuned", "memcpy", "tuned/memcpy", "tuned/fast"] +
+                  (["paired tuned/memcpy (95%)", "paired tuned/fast (95%)"] if paired_columns else []) + ["target"])
         lines += [f"## the tuning plan: destination offset {offsets[0]}, source offset {offsets[1]}", "",
                   "Median bytes per tick; tuned: fast_copy with the plan in the environment, fast_copy: without it.",
                   "", "| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
@@ -158,13 +241,21 @@ def tuned_report(medians: dict[Case, float]) -> str:
             untuned, tuned, memcpy = (medians.get(Case(routine, size, offsets))
                                       for routine in ("fast_copy", "fast_copy_tuned", "memcpy"))
             versus_memcpy = ratio(tuned, memcpy)
-            checked = versus_memcpy is not None and TUNED_RANGE[0] <= size <= TUNED_RANGE[1]
-            verdict = "" if not checked else ("ok" if versus_memcpy >= TUNED_TARGET else f"MISS: < {TUNED_TARGET} x memcpy")
+            at_size = paired.get(PairedCase(size, offsets))
+            paired_ratios = [at_size.ratios.get(name) if at_size else None for name in PAIRED_TUNED]
+            judged = paired_ratios[0].median if paired_ratios[0] else versus_memcpy
+            upper = paired_ratios[0].judged(upper=True) if paired_ratios[0] else versus_memcpy
+            checked = judged is not None and TUNED_RANGE[0] <= size <= TUNED_RANGE[1]
+            verdict = "" if not checked else ("ok" if judged >= TUNED_TARGET else
+                                              f"MISS: < {TUNED_TARGET} x memcpy" if upper < TUNED_TARGET else
+                                              f"unclear: < {TUNED_TARGET} x memcpy")
             if verdict.startswith("MISS"):
                 missed.append(size_name(size))
             cells = [size_name(size)] + [format_number(rate, 2) for rate in (untuned, tuned, memcpy)]
-            cells += [format_number(versus_memcpy, 3), format_number(ratio(tuned, untuned), 3), verdict]
-            lines.append("| " + " | ".join(cells) + " |")
+            cells += [format_number(versus_memcpy, 3), format_number(ratio(tuned, untuned), 3)]
+            if paired_columns:
+                cells += [value.text() if value else "-" for value in paired_ratios]
+            lines.append("| " + " | ".join(cells + [verdict]) + " |")
         lines += ["", f"plan target missed at {len(missed)} sizes" + (": " + ", ".join(missed) if missed else ""), ""]
     return "\n".join(lines) + ("\n" if lines else "")
 
@@ -192,8 +283,8 @@ def comparison_report(medians: dict[Case, float], baseline: dict[Case, float]) -
 def read_medians(path: Path, required: bool = True) -> dict[Case, float]:
     document = json.loads(path.read_text())
     medians = median_rates(document)
-    if not medians and required and not figures_workloads.has_results(document) and \
-            not figures_move_set.has_results(document):
+    if (not medians and required and not figures_workloads.has_results(document) and
+            not figures_paired.paired_results(document) and not figures_move_set.has_results(document)):
         raise ValueError(f"{path}: no copy_suite results with bytes_per_tick")
     return medians
 
@@ -213,8 +304,9 @@ def main(argv: list[str]) -> int:
     except ValueError as error:
         print(error, file=sys.stderr)
         return 1
-    print(report(medians), end="")
-    print(tuned_report(medians), end="")
+    paired = figures_paired.paired_results(json.loads(arguments.results.read_text()))
+    print(report(medians, paired), end="")
+    print(tuned_report(medians, paired), end="")
     if baseline is not None:
         print(comparison_report(medians, baseline), end="")
     print(figures_threads.report(threads, thread_baseline), end="")

@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""Two copy_suite runs side by side: two machines, two builds, a run with a
+tuning plan and one without. Per benchmark both runs' median bytes per tick,
+B's median over A's (above 1: B is faster), the two-sided p-value of the
+Mann-Whitney U test over the two runs' repetitions, and a verdict at the
+significance level: faster, slower or same (B against A).
+
+    build/bench/copy_suite --benchmark_filter=... --benchmark_repetitions=10 \\
+        --benchmark_out=out/a.json --benchmark_out_format=json
+    (change the build, the machine or the environment, run again into out/b.json)
+    tools/results/compare.py out/a.json out/b.json
+
+The U test needs the repetitions themselves: run without
+--benchmark_report_aggregates_only (a benchmark with its median alone gets a
+ratio but no p-value). With 5 repetitions per run the smallest p-value is
+0.008; with 3, 0.1, too large to call anything at the 0.05 level. Every
+benchmark that has the counter is compared, whatever its family.
+
+A warning comes first when either run's canary (its context entry `canary`)
+moved by more than 5%: the machine's speed changed during that run, and a
+difference between the runs may be the machine's, not the routines'.
+
+Exit status: 0 when the comparison was printed; 1 when a file cannot be
+read, or the runs have no benchmark in common; 2 on a usage error; 3 with
+--fail-on-slower when B is slower at some benchmark.
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import re
+import statistics
+import sys
+from dataclasses import dataclass, field
+from pathlib import Path
+
+from mann_whitney import mann_whitney, smallest_p_value
+from suite_results import format_number, ratio
+
+CANARY_WARNING_SPREAD = 0.05  # the suite's own threshold for its warning
+TIME_KEYS = ("real_time", "cpu_time", "ticks_per_call")
+SLOWER_STATUS = 3
+
+
+@dataclass
+class Run:
+    path: Path
+    context: dict
+    repetitions: dict[str, list[float]] = field(default_factory=dict)
+    medians: dict[str, float] = field(default_factory=dict)  # from the median aggregates
+
+
+def read_run(path: Path, counter: str) -> Run:
+    document = json.loads(path.read_text())
+    run = Run(path, document.get("context", {}))
+    for entry in document.get("benchmarks", []):
+        if entry.get("error_occurred") or counter not in entry:
+            continue
+        name = entry.get("run_name", entry["name"])
+        if entry.get("run_type") == "aggregate":
+            if entry.get("aggregate_name") == "median":
+                run.medians[name] = float(entry[counter])
+        else:
+            run.repetitions.setdefault(name, []).append(float(entry[counter]))
+    return run
+
+
+def names_of(run: Run) -> list[str]:
+    """In the run's own order."""
+    return list(dict.fromkeys(list(run.repetitions) + list(run.medians)))
+
+
+def median_of(run: Run, name: str) -> float:
+    values = run.repetitions.get(name)
+    return statistics.median(values) if values else run.medians[name]
+
+
+def canary_spreads(context: dict) -> dict[str, float] | None:
+    """{'cache': 0.014, 'memory': 0.031} from 'cache 1.4%, memory 3.1% over 12
+    samples'; None when the run recorded none."""
+    text = context.get("canary")
+    if not isinstance(text, str):
+        return None
+    spreads = {kind: float(percent) / 100 for kind, percent in re.findall(r"(cache|memory) ([0-9.]+)%", text)}
+    return spreads or None
+
+
+@dataclass
+class Comparison:
+    name: str
+    median_a: float
+    median_b: float
+    p_value: float | None  # None without repetitions in either run
+    verdict: str
+
+    def cells(self) -> list[str]:
+        return [self.name, format_number(self.median_a, 2), format_number(self.median_b, 2),
+                format_number(ratio(self.median_b, self.median_a), 3),
+                "-" if self.p_value is None else f"{self.p_value:.3f}", self.verdict]
+
+
+def verdict(median_a: float, median_b: float, p_value: float | None, level: float) -> str:
+    if p_value is None:
+        return "-"
+    if p_value >= level or median_a == median_b:
+        return "same"
+    return "faster" if median_b > median_a else "slower"
+
+
+def compare_one(a: Run, b: Run, name: str, level: float) -> Comparison:
+    median_a, median_b = median_of(a, name), median_of(b, name)
+    values_a, values_b = a.repetitions.get(name), b.repetitions.get(name)
+    p_value = mann_whitney(values_b, values_a).p_value if values_a and values_b else None
+    return Comparison(name, median_a, median_b, p_value, verdict(median_a, median_b, p_value, level))
+
+
+def run_line(label: str, run: Run) -> str:
+    context = run.context
+    facts = [f"{label}: {run.path}"]
+    for key, title in (("host_name", "host"), ("date", "date"), ("copylib_fast_copy_variant", "fast_copy binds"),
+                       ("copylib_nontemporal_threshold", "non-temporal threshold")):
+        if key in context:
+            facts.append(f"{title} {context[key]}")
+    facts.append("canary " + context.get("canary", "not recorded"))
+    return facts[0] + " (" + ", ".join(facts[1:]) + ")"
+
+
+def canary_warnings(runs: dict[str, Run]) -> list[str]:
+    warnings = []
+    for label, run in runs.items():
+        spreads = canary_spreads(run.context)
+        if spreads is None:
+            warnings.append(f"note: run {label} recorded no canary: whether the machine kept its speed is unknown")
+        elif max(spreads.values()) > CANARY_WARNING_SPREAD:
+            warnings.append(f"warning: the machine's speed moved by more than {CANARY_WARNING_SPREAD:.0%} during run "
+                            f"{label} (canary: {run.context['canary']}): a difference may be the machine's, not the "
+                            "routines'; compare with care, or run again on a quieter machine")
+    return warnings
+
+
+def repetition_notes(comparisons: list[Comparison], a: Run, b: Run, level: float) -> list[str]:
+    notes = []
+    untested = [item.name for item in comparisons if item.p_value is None]
+    if untested:
+        notes.append(f"note: {benchmarks(len(untested))} without repetitions in one of the runs (aggregates only): "
+                     "no p-value; run without --benchmark_report_aggregates_only")
+    too_few = [item.name for item in comparisons if item.p_value is not None and
+               smallest_p_value(len(a.repetitions[item.name]), len(b.repetitions[item.name])) >= level]
+    if too_few:
+        notes.append(f"note: {benchmarks(len(too_few))} with too few repetitions for any p-value below {level}: "
+                     "only 'same' is possible; run --benchmark_repetitions=5 or more")
+    return notes
+
+
+def benchmarks(count: int) -> str:
+    return f"{count} benchmark" + ("" if count == 1 else "s")
+
+
+def only_in(label: str, other: str, names: list[str]) -> list[str]:
+    if not names:
+        return []
+    shown = ", ".join(names[:5]) + (", ..." if len(names) > 5 else "")
+    return [f"only in {label} (missing or failed in {other}): {benchmarks(len(names))} ({shown})"]
+
+
+def report(a: Run, b: Run, pattern: re.Pattern, level: float, counter: str) -> tuple[str, list[Comparison]]:
+    """The report on the benchmarks whose names match `pattern`, and their comparisons."""
+    names_a = [name for name in names_of(a) if pattern.search(name)]
+    names_b = [name for name in names_of(b) if pattern.search(name)]
+    names = [name for name in names_a if name in names_b]
+    comparisons = [compare_one(a, b, name, level) for name in names]
+    lines = [run_line("A", a), run_line("B", b), ""]
+    warnings = canary_warnings({"A": a, "B": b})
+    lines += warnings + ([""] if warnings else [])
+    lines += [f"Median {counter} of each run, B's over A's (above 1: B is faster), the two-sided p-value of the "
+              f"Mann-Whitney U test over the repetitions, and the verdict for B at the {level} level.", ""]
+    header = ["benchmark", "A", "B", "B/A", "p", "verdict"]
+    lines += ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(item.cells()) + " |" for item in comparisons]
+    counts = {kind: sum(item.verdict == kind for item in comparisons) for kind in ("faster", "slower", "same")}
+    lines += ["", f"B is faster at {counts['faster']}, slower at {counts['slower']}, the same at {counts['same']} "
+                  f"of {benchmarks(len(comparisons))}"]
+    lines += repetition_notes(comparisons, a, b, level)
+    lines += only_in("A", "B", [name for name in names_a if name not in names_b])
+    lines += only_in("B", "A", [name for name in names_b if name not in names_a])
+    return "\n".join(lines) + "\n", comparisons
+
+
+def level_argument(text: str) -> float:
+    level = float(text)
+    if not 0 < level < 1:
+        raise argparse.ArgumentTypeError(f"{text}: a significance level lies between 0 and 1")
+    return level
+
+
+def main(argv: list[str]) -> int:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("a", type=Path, help="the first run, copy_suite --benchmark_out_format=json")
+    parser.add_argument("b", type=Path, help="the second run, judged against the first")
+    parser.add_argument("--alpha", type=level_argument, default=0.05,
+                        help="significance level of the U test (default 0.05): B is faster or slower when p < ALPHA")
+    parser.add_argument("--counter", default="bytes_per_tick",
+                        help="the rate to compare, higher is faster (default bytes_per_tick; or bytes_per_second; "
+                             "not a time such as ticks_per_call)")
+    parser.add_argument("--filter", default="", help="compare only the benchmarks whose names match this regex")
+    parser.add_argument("--fail-on-slower", action="store_true",
+                        help=f"exit with status {SLOWER_STATUS} when B is slower at some benchmark")
+    arguments = parser.parse_args(argv)
+    if arguments.counter in TIME_KEYS:
+        parser.error(f"{arguments.counter} is a time (lower is faster): compare a rate, bytes_per_tick or "
+                     "bytes_per_second")
+    try:
+        pattern = re.compile(arguments.filter)
+    except re.error as error:
+        parser.error(f"--filter: {error}")
+    try:
+        a, b = read_run(arguments.a, arguments.counter), read_run(arguments.b, arguments.counter)
+    except (OSError, ValueError) as error:
+        print(f"compare.py: {error}", file=sys.stderr)
+        return 1
+    if not any(pattern.search(name) for name in set(names_of(a)) & set(names_of(b))):
+        print(f"compare.py: {a.path} and {b.path} have no benchmark with {arguments.counter} in common"
+              + (f" matching {arguments.filter!r}" if arguments.filter else ""), file=sys.stderr)
+        return 1
+    text, comparisons = report(a, b, pattern, arguments.alpha, arguments.counter)
+    print(text, end="")
+    if arguments.fail_on_slower and any(item.verdict == "slower" for item in comparisons):
+        return SLOWER_STATUS
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
