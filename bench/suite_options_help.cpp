@@ -12,11 +12,11 @@ constexpr const char *own_options =
 
 } // namespace
 
-void print_own_options_if_help_asked(int argc, char **argv, const char *program)
+void print_own_options_if_help_asked(int argc, char **argv, const char *program, const char *more_options)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--help") {
-            std::printf("%s: its own options, then the harness's\n%s\n", program, own_options);
+            std::printf("%s: its own options, then the harness's\n%s%s\n", program, own_options, more_options);
             return;
         }
     }

@@ -4,5 +4,6 @@
 #pragma once
 
 // With --help among the arguments, prints the program's own options to
-// standard output; otherwise nothing.
-void print_own_options_if_help_asked(int argc, char **argv, const char *program);
+// standard output, with `more_options` (lines of the same form) after the
+// copy families' ones; otherwise nothing.
+void print_own_options_if_help_asked(int argc, char **argv, const char *program, const char *more_options = "");

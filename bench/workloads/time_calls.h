@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/workloads/cache_pool_store.h"
 #include "bench/workloads/cache_pools.h"
 #include "bench/copy_routines.h"
 #include "bench/workloads/copy_sequence.h"
@@ -24,3 +25,10 @@ struct PoolCalls {
 // made again into cleared slots: a routine that does not copy reports an
 // error instead of a figure.
 void time_calls(benchmark::State &state, const CopyRoutine &routine, const PoolCalls &work);
+
+// The calls checked after the timing.
+inline constexpr std::size_t checked_calls = 64;
+
+// Makes the first checked_calls of the calls again, each into its slot
+// cleared: true when each destination then holds its source.
+bool copies_correctly(CopyFunction copy, const std::vector<CopyCall> &calls, const CachePool &pool);

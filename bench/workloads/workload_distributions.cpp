@@ -14,16 +14,15 @@ namespace {
 
 // The shipped files, by name. A build tree whose sources have gone runs
 // without them, and says so.
-std::vector<std::string> shipped_paths()
+std::vector<std::string> shipped_paths(const std::string &folder)
 {
     std::vector<std::string> paths;
     std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(COPY_SUITE_DISTRIBUTIONS, error)) {
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
         if (entry.path().extension() == ".csv") paths.push_back(entry.path().string());
     }
     if (error) {
-        std::fprintf(stderr, "no shipped distributions: %s: %s\n", COPY_SUITE_DISTRIBUTIONS,
-                     error.message().c_str());
+        std::fprintf(stderr, "no shipped distributions: %s: %s\n", folder.c_str(), error.message().c_str());
     }
     std::sort(paths.begin(), paths.end());
     return paths;
@@ -38,21 +37,23 @@ double mean_size(const SizeDistribution &distribution)
     return mean;
 }
 
-void add_distribution_context(const SizeDistribution &distribution, const std::string &path)
+void add_distribution_context(const std::string &prefix, const SizeDistribution &distribution,
+                              const std::string &path)
 {
     char mean[32];
     std::snprintf(mean, sizeof mean, "%.1f", mean_size(distribution));
-    benchmark::AddCustomContext("distribution_" + distribution.name,
+    benchmark::AddCustomContext(prefix + distribution.name,
                                 path + ": sizes 0 to " + std::to_string(distribution.probabilities.size() - 1) +
                                     ", mean " + mean + " bytes");
 }
 
 } // namespace
 
-std::optional<std::vector<SizeDistribution>> workload_distributions(const WorkloadOptions &options)
+std::optional<std::vector<SizeDistribution>> family_distributions(const DistributionFamily &family,
+                                                                  const std::vector<std::string> &given_paths)
 {
-    std::vector<std::string> paths = shipped_paths();
-    paths.insert(paths.end(), options.distribution_paths.begin(), options.distribution_paths.end());
+    std::vector<std::string> paths = shipped_paths(family.folder);
+    paths.insert(paths.end(), given_paths.begin(), given_paths.end());
     std::vector<SizeDistribution> distributions;
     std::set<std::string> names;
     bool all_read = true;
@@ -62,14 +63,22 @@ std::optional<std::vector<SizeDistribution>> workload_distributions(const Worklo
             reading.fault = path + ": another distribution is already named " + reading.distribution.name;
         }
         if (!reading.ok()) {
-            std::fprintf(stderr, "distribution %s\n", reading.fault.c_str());
+            std::fprintf(stderr, "%s %s\n", family.fault_prefix.c_str(), reading.fault.c_str());
             all_read = false;
             continue;
         }
-        add_distribution_context(reading.distribution, path);
+        add_distribution_context(family.context_prefix, reading.distribution, path);
         distributions.push_back(std::move(reading.distribution));
     }
     if (!all_read) return std::nullopt;
+    return distributions;
+}
+
+std::optional<std::vector<SizeDistribution>> workload_distributions(const WorkloadOptions &options)
+{
+    std::optional<std::vector<SizeDistribution>> distributions =
+        family_distributions({COPY_SUITE_DISTRIBUTIONS, "distribution_", "distribution"}, options.distribution_paths);
+    if (!distributions) return std::nullopt;
     benchmark::AddCustomContext("copy_sequence", std::to_string(copy_sequence_length) +
                                                      " calls per iteration, sizes drawn from the distribution "
                                                      "and source and destination offsets (0 to 63) drawn "

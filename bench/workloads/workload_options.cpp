@@ -26,10 +26,6 @@ bool take(std::string_view argument, WorkloadOptions &options)
 WorkloadOptions take_workload_options(int &argc, char **argv)
 {
     WorkloadOptions options;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (!take(argv[i], options)) argv[kept++] = argv[i];
-    }
-    argc = kept;
+    take_arguments(argc, argv, [&options](std::string_view argument) { return take(argument, options); });
     return options;
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Reads the disassembly of the suite's baseline and memcpy wrapper: each
+"""Reads the disassembly of the suite's baseline and C library wrappers: each
 64-byte load/store loop moves vectors of its own width and calls nothing
 (the compiler has not turned it into a memcpy call or a string move), and
-system_memcpy reaches the C library's memcpy.
+system_memcpy, system_memmove and system_memset reach the C library's
+memcpy, memmove and memset.
 
-Usage: loop_disassembly_test.py OBJDUMP LOAD_STORE_LOOP_LIBRARY SYSTEM_MEMCPY_LIBRARY"""
+Usage: loop_disassembly_test.py OBJDUMP LOAD_STORE_LOOP_LIBRARY SYSTEM_MEMCPY_LIBRARY SYSTEM_MOVE_SET_LIBRARY"""
 
 from __future__ import annotations
 
@@ -13,7 +14,7 @@ import subprocess
 import sys
 import unittest
 
-OBJDUMP, LOOP_LIBRARY, MEMCPY_LIBRARY = "objdump", "", ""
+OBJDUMP, LOOP_LIBRARY, MEMCPY_LIBRARY, MOVE_SET_LIBRARY = "objdump", "", "", ""
 SYMBOL = re.compile(r"^[0-9a-f]+ <([^>]+)>:$")
 
 
@@ -58,13 +59,18 @@ class LoadStoreLoopTest(unittest.TestCase):
         self.check_loop("load_store_loop_zmm", "zmm", ())
 
 
-class SystemMemcpyTest(unittest.TestCase):
-    def test_the_wrapper_calls_the_library_memcpy(self):
-        lines = routines(MEMCPY_LIBRARY)["system_memcpy"]
-        self.assertTrue(any(re.search(r"R_X86_64_(PLT32|PC32)\s+memcpy\b", line) for line in lines), "\n".join(lines))
-        self.assertFalse([line for line in lines if "%xmm" in line or "%ymm" in line or line.startswith("rep")])
+class SystemWrapperTest(unittest.TestCase):
+    def test_each_wrapper_calls_the_library_routine_and_moves_nothing_itself(self):
+        for library, wrapper, routine in ((MEMCPY_LIBRARY, "system_memcpy", "memcpy"),
+                                          (MOVE_SET_LIBRARY, "system_memmove", "memmove"),
+                                          (MOVE_SET_LIBRARY, "system_memset", "memset")):
+            with self.subTest(wrapper=wrapper):
+                lines = routines(library)[wrapper]
+                self.assertTrue(any(re.search(rf"R_X86_64_(PLT32|PC32)\s+{routine}\b", line) for line in lines),
+                                "\n".join(lines))
+                self.assertFalse([line for line in lines if "%xmm" in line or "%ymm" in line or line.startswith("rep")])
 
 
 if __name__ == "__main__":
-    OBJDUMP, LOOP_LIBRARY, MEMCPY_LIBRARY = sys.argv[1:4]
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:])
+    OBJDUMP, LOOP_LIBRARY, MEMCPY_LIBRARY, MOVE_SET_LIBRARY = sys.argv[1:5]
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:])

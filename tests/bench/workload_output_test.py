@@ -12,6 +12,7 @@ RUNNER the 1 GiB cold pool is left out of the timed run."""
 
 from __future__ import annotations
 
+import functools
 import json
 import os
 import re
@@ -31,6 +32,14 @@ SIZES = [4 ** power for power in range(6, 14)]  # 4 KiB to 64 MiB
 ANY_CALL = ("fast_copy", "memcpy", "copy_movsb", "load_store_loop_64", "copy_sse2", "copy_sse2_unaligned")
 FROM_LEVEL = {"copy_ssse3": 6, "copy_avx": 11, "copy_avx512f": 15, "copy_avx512bw": 16}
 COUNTERS = ("ticks_per_call", "bytes_per_tick", "calls_per_second", "bytes_per_second")
+# The move and fill families share the pools (move_set_output_test.py checks them).
+MOVE_SET_ROUTINES = ("fast_move", "memmove", "move_movsb", "fast_move_vs_memmove",
+                     "fast_set", "memset", "set_stosb", "fast_set_vs_memset")
+COPY_ROUTINES = "^(fast_copy|memcpy|load_store_loop_64|copy_[a-z0-9_]+)"
+
+
+def copy_pool_names(names: list[str]) -> list[str]:
+    return [name for name in names if "/pool:" in name and name.split("/")[0] not in MOVE_SET_ROUTINES]
 
 
 def runner() -> list[str]:
@@ -59,6 +68,25 @@ def pool_half(pool: int) -> int:
     return pool // 2 // 4096 * 4096
 
 
+def written_file(folder: str, name: str, text: str) -> str:
+    """The path of a file of the folder, written with the text."""
+    path = Path(folder) / name
+    path.write_text(text)
+    return str(path)
+
+
+def assert_refused(test: unittest.TestCase, cases: list[tuple[list[str], str]], benchmark: str):
+    """Each case's options stop the suite with exit status 1 and the message
+    on standard error, before the one benchmark the filter names runs."""
+    for options, message in cases:
+        with test.subTest(message=message):
+            result = run_suite(*options, f"--benchmark_filter=^{benchmark}$", "--benchmark_min_time=0.001",
+                               timeout=120)
+            test.assertEqual(result.returncode, 1, result.stderr)
+            test.assertIn(message, result.stderr)
+            test.assertNotIn(benchmark, result.stdout)
+
+
 class WorkloadFamiliesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -76,7 +104,7 @@ class WorkloadFamiliesTest(unittest.TestCase):
         # Timed briefly: two distributions and the sizes up to 256 KiB, the cold pool natively only.
         pools = "(L1|L2|LLC|cold)" if not runner() else "(L1|L2|LLC)"
         out = folder / "workloads.json"
-        cls.result = run_suite(*options, f"--benchmark_filter=/(distribution:(service-2|tiny-sizes)|size:(4096|16384|65536|262144))"
+        cls.result = run_suite(*options, f"--benchmark_filter={COPY_ROUTINES}/(distribution:(service-2|tiny-sizes)|size:(4096|16384|65536|262144))"
                                          f"/pool:{pools}$", "--benchmark_min_time=0.001",
                                f"--benchmark_out={out}", "--benchmark_out_format=json")
         cls.document = json.loads(out.read_text()) if out.exists() else {}
@@ -101,20 +129,20 @@ class WorkloadFamiliesTest(unittest.TestCase):
                              if largest_room(path) <= pool_half(size)}
             expected |= {f"{routine}/size:{size}/pool:{pool}" for pool, pool_size in POOLS.items()
                          for size in SIZES if size <= pool_half(pool_size)}
-        listed = {name for name in self.listed if "/pool:" in name}
+        listed = set(copy_pool_names(self.listed))
         self.assertEqual(listed, expected)
         # The long recording fits only the LLC and cold pools.
         self.assertIn("fast_copy/distribution:recorded-65537/pool:LLC", listed)
         self.assertNotIn("fast_copy/distribution:recorded-65537/pool:L2", listed)
 
     def test_leaves_out_routines_that_cannot_take_any_call(self):
-        families = {name.split("/")[0] for name in self.listed if "/pool:" in name}
+        families = {name.split("/")[0] for name in copy_pool_names(self.listed)}
         self.assertEqual(families, set(self.routines()))
         self.assertNotIn("copy_short", families)
         self.assertNotIn("copy_stream_avx", families)
 
     def test_runs_the_routines_of_one_workload_side_by_side(self):
-        workloads = [name.split("/", 1)[1] for name in self.listed if "/pool:" in name]
+        workloads = [name.split("/", 1)[1] for name in copy_pool_names(self.listed)]
         seen = []
         for workload in workloads:
             if not seen or seen[-1] != workload:
@@ -182,11 +210,7 @@ class RefusalTest(unittest.TestCase):
 
     def test_refuses_malformed_files_and_cache_sizes(self):
         with tempfile.TemporaryDirectory() as folder:
-            def written(name: str, text: str) -> str:
-                path = Path(folder) / name
-                path.write_text(text)
-                return str(path)
-
+            written = functools.partial(written_file, folder)
             missing = str(Path(folder) / "absent.csv")
             cases = [
                 ([f"--distribution={missing}"], f"{missing}: cannot be opened"),
@@ -201,13 +225,7 @@ class RefusalTest(unittest.TestCase):
                 (["--cache_sizes=48K,1M"], "--cache_sizes=48K,1M: expected three sizes"),
                 (["--cache_sizes=48K,1X,32M"], "--cache_sizes=48K,1X,32M: expected three sizes"),
             ]
-            for options, message in cases:
-                with self.subTest(message=message):
-                    result = run_suite(*options, "--benchmark_filter=^fast_copy/size:1/dst:0/src:0$",
-                                       "--benchmark_min_time=0.001", timeout=120)
-                    self.assertEqual(result.returncode, 1, result.stderr)
-                    self.assertIn(message, result.stderr)
-                    self.assertNotIn("fast_copy/size:1", result.stdout)
+            assert_refused(self, cases, "fast_copy/size:1/dst:0/src:0")
 
 
 if __name__ == "__main__":

@@ -746,6 +746,7 @@ DISPATCH_RULES = [
 
 KERNEL_RULES = [
     Rule(r"copy_movsb", [only_string_move("movsb")]),
+    Rule(r"set_stosb", [only_string_move("stos")]),
     Rule(r"copy_stream_avx", [memory_moves_in_order(loop=["prefetcht0", "vmovdqa", "vmovntdq", "vmovdqa", "vmovntdq"],
                                                     outside=["vmovdqa", "vmovntdq", "vmovdqa", "vmovntdq"]),
                               forbids("vmovdqu"), requires("sfence"), nontemporal_stores_fenced]),

@@ -45,13 +45,19 @@ def parse_workload_name(name: str) -> Workload | None:
     return Workload(parts[0], kind, subject, parts[2][len("pool:"):])
 
 
+def parse_copy_workload_name(name: str) -> Workload | None:
+    """As parse_workload_name, for the copy family's names only."""
+    workload = parse_workload_name(name)
+    return workload if workload is not None and workload.routine not in suite_results.MOVE_SET_ROUTINES else None
+
+
 def workload_medians(document: dict, counter: str) -> dict[Workload, float]:
-    """Median of the counter per workload; failed runs are left out."""
-    return suite_results.median_rates(document, parse_workload_name, counter)
+    """Median of the counter per workload of the copy family; failed runs are left out."""
+    return suite_results.median_rates(document, parse_copy_workload_name, counter)
 
 
 def has_results(document: dict) -> bool:
-    return any(parse_workload_name(entry.get("run_name", entry.get("name", ""))) is not None
+    return any(parse_copy_workload_name(entry.get("run_name", entry.get("name", ""))) is not None
                for entry in document.get("benchmarks", []))
 
 

@@ -7,6 +7,10 @@ from __future__ import annotations
 import statistics
 
 KIB, MIB = 1 << 10, 1 << 20
+# The move and fill families' routines and pairs: they share the pools with
+# the copies, and figures_move_set.py's tables are theirs.
+MOVE_SET_ROUTINES = frozenset({"fast_move", "memmove", "move_movsb", "fast_move_vs_memmove",
+                               "fast_set", "memset", "set_stosb", "fast_set_vs_memset"})
 
 
 def run_name_values(name: str, keys: tuple[str, ...]) -> tuple[str, dict[str, str]] | None:

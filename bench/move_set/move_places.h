@@ -1,0 +1,26 @@
+// Where a fixed-size move case puts its blocks in the suite's blocks, and the
+// check that a routine moved them right.
+#pragma once
+
+#include "bench/memory/copy_blocks.h"
+#include "bench/move_set/move_set_cases.h"
+#include "copylib/set_function.h"
+#include "copylib/copy_function.h"
+
+struct MovePlaces {
+    unsigned char *destination;
+    const unsigned char *source;
+};
+
+// Disjoint: the page-aligned destination and source blocks. Overlapping:
+// both in the destination block, the lower one page-aligned.
+MovePlaces move_places(const CopyBlocks &blocks, const MoveCase &move_case);
+
+// Moves once from a known pattern: true when every byte of the room holds
+// what an exact move leaves (the moved bytes, and the rest unchanged).
+bool moves_correctly(CopyFunction move, const CopyBlocks &blocks, const MoveCase &move_case);
+
+// Fills once into a cleared room: true when the block holds the value's low
+// byte and every other byte of the room is still zero.
+bool sets_correctly(SetFunction set, const CopyBlocks &blocks, const SetCase &set_case,
+                    int value);

@@ -1,0 +1,26 @@
+#include "bench/move_set/move_set_routines.h"
+
+#include "bench/move_set/system_move_set.h"
+#include "copylib/copylib.h"
+#include "copylib/move/move_names.h"
+#include "copylib/set/set_names.h"
+#include "kernels/copy_movsb.h"
+#include "kernels/set_stosb.h"
+
+std::vector<MoveRoutine> move_routines()
+{
+    return {
+        {"fast_move", fast_move, move_routine_name(get_fast_move_target()), true},
+        {"memmove", system_memmove, "the C library's", true},
+        {"move_movsb", copy_movsb, "REP MOVSB, forward only", false},
+    };
+}
+
+std::vector<SetRoutine> set_routines()
+{
+    return {
+        {"fast_set", fast_set, set_routine_name(get_fast_set_target())},
+        {"memset", system_memset, "the C library's"},
+        {"set_stosb", set_stosb, "REP STOSB"},
+    };
+}
