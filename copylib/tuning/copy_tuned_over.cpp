@@ -4,35 +4,75 @@
 #include <cstdint>
 
 #include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/route_lookup.h"
 #include "copylib/tuning/tuned_routes.h"
+#include "copylib/variants/misalignment/copy_sse2_short.h"
+#include "copylib/variants/unaligned_load/avx512_moves.h"
 #include "copylib/variants/variants.h"
-
-// The same comparison as copy_tuned's; the variant is a constant, so the
-// small counts' path ends in a direct jump.
-template <CopyFunction Variant>
-void *copy_tuned_over(void *destination, const void *source, std::uint64_t count)
-{
-    if (count < tuned_routes.lowest_start.load(std::memory_order_relaxed)) return Variant(destination, source, count);
-    return copy_on_route(destination, source, count);
-}
-
-template void *copy_tuned_over<copy_sse2>(void *, const void *, std::uint64_t);
-template void *copy_tuned_over<copy_ssse3>(void *, const void *, std::uint64_t);
-template void *copy_tuned_over<copy_sse2_unaligned>(void *, const void *, std::uint64_t);
-template void *copy_tuned_over<copy_avx>(void *, const void *, std::uint64_t);
-template void *copy_tuned_over<copy_avx512f>(void *, const void *, std::uint64_t);
-template void *copy_tuned_over<copy_avx512bw>(void *, const void *, std::uint64_t);
 
 namespace {
 
+// Above the short path: below the lowest bound a direct jump to the
+// variant, the rest through the class table.
+template <CopyFunction Variant>
+[[gnu::always_inline]] inline void *copy_over_short_path(void *destination, const void *source, std::uint64_t count)
+{
+    if (count < tuned_routes.lowest_start.load(std::memory_order_relaxed)) return Variant(destination, source, count);
+    return routine_in_class(count)(destination, source, count);
+}
+
+// The short copy each variant makes below 64 bytes (copy_avx512bw's is its
+// own, below).
+template <CopyFunction Variant>
+constexpr CopyFunction short_copy_of = copy_short;
+template <>
+constexpr CopyFunction short_copy_of<copy_sse2> = copy_sse2_short;
+
+} // namespace
+
+template <CopyFunction Variant>
+void *copy_tuned_over(void *destination, const void *source, std::uint64_t count)
+{
+    return copy_over_short_path<Variant>(destination, source, count);
+}
+
+template <CopyFunction Variant>
+void *copy_tuned_short_first(void *destination, const void *source, std::uint64_t count)
+{
+    if (count < 64) return short_copy_of<Variant>(destination, source, count);
+    return copy_over_short_path<Variant>(destination, source, count);
+}
+
+// copy_avx512bw's short path is its byte-masked move, up to 64 bytes.
+template <>
+[[gnu::target("avx512f,avx512bw,bmi2")]] void *copy_tuned_short_first<copy_avx512bw>(void *destination,
+                                                                                    const void *source,
+                                                                                    std::uint64_t count)
+{
+    if (count <= 64) {
+        avx512_moves::copy_masked(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
+                                  count);
+        return destination;
+    }
+    return copy_over_short_path<copy_avx512bw>(destination, source, count);
+}
+
+namespace {
+
+#define TUNED_ENTRY(variant, suffix, short_below)                                                                  \
+    {"copy_tuned_" suffix, variant, copy_tuned_short_first<variant>, short_below,                                 \
+     "copy_tuned_" suffix "_routes_first", copy_tuned_over<variant>}
+
 constexpr CopyTunedOverEntry entries[] = {
-    {"copy_tuned_sse2", copy_sse2, copy_tuned_over<copy_sse2>},
-    {"copy_tuned_ssse3", copy_ssse3, copy_tuned_over<copy_ssse3>},
-    {"copy_tuned_sse2_unaligned", copy_sse2_unaligned, copy_tuned_over<copy_sse2_unaligned>},
-    {"copy_tuned_avx", copy_avx, copy_tuned_over<copy_avx>},
-    {"copy_tuned_avx512f", copy_avx512f, copy_tuned_over<copy_avx512f>},
-    {"copy_tuned_avx512bw", copy_avx512bw, copy_tuned_over<copy_avx512bw>},
+    TUNED_ENTRY(copy_sse2, "sse2", 64),
+    TUNED_ENTRY(copy_ssse3, "ssse3", 64),
+    TUNED_ENTRY(copy_sse2_unaligned, "sse2_unaligned", 64),
+    TUNED_ENTRY(copy_avx, "avx", 64),
+    TUNED_ENTRY(copy_avx512f, "avx512f", 64),
+    TUNED_ENTRY(copy_avx512bw, "avx512bw", 65),
 };
+
+#undef TUNED_ENTRY
 
 } // namespace
 
@@ -52,7 +92,7 @@ const CopyTunedOverEntry *copy_tuned_over_entry_for(CopyFunction variant)
 const CopyTunedOverEntry *copy_tuned_over_entry_of(CopyFunction routine)
 {
     for (const CopyTunedOverEntry &entry : entries) {
-        if (entry.routine == routine) return &entry;
+        if (entry.routine == routine || entry.routes_first == routine) return &entry;
     }
     return nullptr;
 }

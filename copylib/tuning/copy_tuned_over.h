@@ -1,10 +1,20 @@
-// copy_tuned_over<variant>: copy_tuned with its variant fixed at compile time,
-// fast_copy's target when a plan is in force. Small counts cost one
-// comparison and a direct tail jump to the variant: no second load and no
-// indirect jump, which the generic copy_tuned needs to find its variant.
-// Every other count takes copy_tuned's routes.
+// The tuned entries with their variant fixed at compile time: fast_copy's
+// target when a plan is in force. Two shapes per variant, the binder picks
+// the one that suits the plan:
+//
+//   short path first   the variant's own short-path test and short copy,
+//                      then the plan: counts the variant copies in its
+//                      short path see no other test. For plans whose routes
+//                      start at or above the short path's end.
+//   routes first       the plan's lowest bound first, for plans that route
+//                      counts the short path would take.
+//
+// Above the short path, a count below the plan's lowest bound ends in a
+// direct jump to the variant; every other count finds its route in the
+// class table (route_lookup.h) and ends in one indirect jump.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "copylib/copy_function.h"
@@ -12,7 +22,17 @@
 struct CopyTunedOverEntry {
     const char *name; // "copy_tuned_" and the variant's name without "copy_"
     CopyFunction variant;
-    CopyFunction routine;
+    CopyFunction routine;          // short path first
+    std::uint64_t short_below;     // the counts `routine` copies in the variant's short path
+    const char *routes_first_name; // name and "_routes_first"
+    CopyFunction routes_first;
+
+    // The shape for a plan whose lowest route starts at `lowest_start`.
+    CopyFunction shape_for(std::uint64_t lowest_start) const
+    {
+        return lowest_start >= short_below ? routine : routes_first;
+    }
+    const char *name_of(CopyFunction shape) const { return shape == routes_first ? routes_first_name : name; }
 };
 
 // One per variant of the selection chain, in its order.
@@ -21,7 +41,7 @@ std::span<const CopyTunedOverEntry> copy_tuned_over_entries();
 // The entry whose small counts go to `variant`, or nullptr when it has none.
 const CopyTunedOverEntry *copy_tuned_over_entry_for(CopyFunction variant);
 
-// The entry `routine` is, or nullptr when it is none of them.
+// The entry `routine` is either shape of, or nullptr when it is none of them.
 const CopyTunedOverEntry *copy_tuned_over_entry_of(CopyFunction routine);
 
 // The variant `routine` sends the counts below the plan's routes to when it

@@ -444,9 +444,9 @@ def small_counts_jump_straight_on(routine: Routine) -> list[str]:
 
 def small_counts_jump_directly_to(variant: str) -> Check:
     """The routine opens with a comparison of the count (%rdx), after at most
-    one load, and a branch; the small counts then reach a direct jump to
-    variant with no other memory access, store, call or vector instruction,
-    the other counts a jump to copy_on_route, and nothing jumps indirectly."""
+    one load, and a branch; the counts below the plan's routes then reach a
+    direct jump to variant with no memory access but the bound's load, no
+    store, call, indirect transfer or vector instruction."""
     def check(routine: Routine) -> list[str]:
         body = [i for i in routine.instructions if not is_padding(i)]
         start = 1 if body and body[0].mnemonic == "mov" else 0
@@ -454,21 +454,60 @@ def small_counts_jump_directly_to(variant: str) -> Check:
                 or not body[start + 1].mnemonic.startswith("j"):
             return ["does not open with a comparison of the count and a branch: " +
                     "; ".join(map(str, body[:start + 2]))]
-        problems = [f"jumps indirectly: {i}" for i in routine.instructions if is_indirect(i)]
         jumps = [index for index in transfers_to(routine, variant)
                  if routine.instructions[index].mnemonic.startswith("j")]
         if not jumps:
-            problems.append(f"never jumps to {variant}")
+            return [f"never jumps to {variant}"]
         path = [routine.instructions[index] for index in sorted(paths_between(routine, [0], jumps))]
-        problems += [f"on the way to {variant}: {i}" for i in path
-                     if i.stores_to_memory() or is_call(i) or i.is_vector()]
+        problems = [f"on the way to {variant}: {i}" for i in path
+                    if i.stores_to_memory() or is_call(i) or i.is_vector() or is_indirect(i)]
         # A direct branch's annotation names a template with its parameters.
         loads = [i for i in path if i.accesses_memory() and not is_transfer(i)]
         if len(loads) > 1:
             problems.append(f"loads more than the bound on the way to {variant}: " + "; ".join(map(str, loads)))
-        if not transfers_to(routine, "copy_on_route"):
-            problems.append("never jumps to copy_on_route")
         return problems
+    return check
+
+
+TABLE_JUMP = re.compile(r"\*(0x[0-9a-f]+)?\(%\w+,%\w+,8\)")
+
+
+def routes_through_class_table(indirect_jumps: int) -> Check:
+    """The route is found in constant time: no loop, and the
+    routine's indirect_jumps indirect transfers are tail jumps, the last of
+    them through a table slot picked by an index register (jmp *d(%b,%i,8))."""
+    def check(routine: Routine) -> list[str]:
+        problems = [f"loops: {routine.instructions[min(loop)]}" for loop in loops(routine)]
+        indirect = [i for i in routine.instructions if is_indirect(i)]
+        if len(indirect) != indirect_jumps or not all(i.mnemonic == "jmp" for i in indirect) \
+                or not indirect or not TABLE_JUMP.fullmatch(indirect[-1].operands):
+            problems.append("does not end in one jump through the class table: " + "; ".join(map(str, indirect)))
+        return problems
+    return check
+
+
+def short_path_first(limits: tuple[int, ...], callee: str | None) -> Check:
+    """Opens with the variant's own short-path test, a comparison of the count
+    (%rdx) with one of limits, and a branch; the short path (to a tail jump
+    to callee, or to a return when callee is None) reads nothing in memory
+    but the blocks (no RIP-relative operand) and makes no call or indirect
+    transfer: the plan costs the short counts nothing."""
+    compares = {f"${limit:#x},%rdx" for limit in limits}
+    def check(routine: Routine) -> list[str]:
+        body = [i for i in routine.instructions if not is_padding(i)]
+        if len(body) < 2 or not (body[0].mnemonic == "cmp" and body[0].operands in compares) \
+                or not body[1].mnemonic.startswith("j"):
+            return ["does not open with the variant's short-path test: " + "; ".join(map(str, body[:2]))]
+        if callee is not None:
+            goals = [index for index in transfers_to(routine, callee)
+                     if routine.instructions[index].mnemonic.startswith("jmp")]
+        else:
+            goals = [index for index, i in enumerate(routine.instructions) if i.mnemonic.startswith("ret")]
+        if not goals:
+            return [f"has no short path to {callee or 'a return'}"]
+        path = [routine.instructions[index] for index in sorted(paths_between(routine, [0], goals))]
+        return [f"on the short path: {i}" for i in path
+                if "(%rip)" in i.operands or i.symbol == "tuned_routes" or is_call(i) or is_indirect(i)]
     return check
 
 
@@ -692,8 +731,14 @@ MEDIUM_AVX_MOVES = r"\{anonymous\}::copy_medium_avx_from_64_bytes"
 # copy_tuned, which routes them: ordinary stores only on the medium paths,
 # the VZEROUPPER discipline of the variant of the same instruction set, and
 # no vector register and no call in copy_tuned, nor in its per-variant
-# entries, whose small counts jump straight to their variant.
+# entries, whose small counts jump straight to their variant; the short-path
+# shape's short counts see nothing of the plan; the routes are found in
+# constant time, through the class table.
 TUNED_VARIANTS = ["copy_sse2", "copy_ssse3", "copy_sse2_unaligned", "copy_avx", "copy_avx512f", "copy_avx512bw"]
+# The short copy each variant below 64 bytes ends in (copy_avx512bw's is a
+# masked move of its own, checked apart).
+SHORT_COPIES = {"copy_sse2": "copy_sse2_short", "copy_ssse3": "copy_short", "copy_sse2_unaligned": "copy_short",
+                "copy_avx": "copy_short", "copy_avx512f": "copy_short"}
 TUNING_RULES = [
     Rule(r"copy_string_move", [only_string_move("movsb")]),
     Rule(r"copy_medium_avx512", [forbids("vzeroupper", "vmovntdq", "sfence"), no_registers("ymm"),
@@ -703,10 +748,20 @@ TUNING_RULES = [
     Rule(MEDIUM_AVX_MOVES, [no_registers("zmm"), requires("vmovups", "vmovaps", "vzeroupper"),
                             forbids("vmovntps", "vmovntdq", "sfence"), vzeroupper_before_exits,
                             no_wide_after_vzeroupper, no_calls]),
-    Rule(r"copy_tuned", [no_registers("xmm", "ymm", "zmm"), no_calls, small_counts_jump_straight_on]),
-    *[Rule(f"copy_tuned_over<&{variant}>", [no_registers("xmm", "ymm", "zmm"), no_calls,
-                                             small_counts_jump_directly_to(variant)]) for variant in TUNED_VARIANTS],
-    Rule(r"copy_on_route", [no_registers("xmm", "ymm", "zmm"), no_calls]),
+    Rule(r"copy_tuned", [no_registers("xmm", "ymm", "zmm"), no_calls, small_counts_jump_straight_on,
+                         routes_through_class_table(indirect_jumps=2)]),
+    *[Rule(f"copy_tuned_over<&{variant}>", [no_registers("xmm", "ymm", "zmm"), no_calls, small_counts_jump_directly_to(variant),
+                                             routes_through_class_table(indirect_jumps=1)])
+      for variant in TUNED_VARIANTS],
+    *[Rule(f"copy_tuned_short_first<&{variant}>",
+           [no_registers("xmm", "ymm", "zmm"), no_calls, short_path_first((0x3f, 0x40), short),
+            small_counts_jump_directly_to(variant), routes_through_class_table(indirect_jumps=1)])
+      for variant, short in SHORT_COPIES.items()],
+    Rule(r"copy_tuned_short_first<&copy_avx512bw>",
+         [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16), requires("bzhi", "kmovq", "vmovdqu8"),
+          no_calls, short_path_first((0x40,), None), small_counts_jump_directly_to("copy_avx512bw"),
+          routes_through_class_table(indirect_jumps=1)]),
+    Rule(r"copy_tuned_crowded", [no_registers("xmm", "ymm", "zmm"), no_calls]),
 ]
 
 DISPATCH_RULES = [
@@ -744,6 +799,7 @@ RULES = [
     # Every routine of every library checked.
     Rule(r".*", [no_library_copy_calls]),
     Rule(r"copy_short|copy_block_tail", [no_instruction_beyond_sse2]),
+    Rule(r"copy_sse2_short", [no_instruction_beyond_sse2, no_registers("xmm", "ymm", "zmm")]),
     *MISALIGNMENT_RULES,
     *UNALIGNED_LOAD_RULES,
     *TUNING_RULES,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "copylib/copylib.h"
+#include "copylib/tuning/copy_tuned.h"
 #include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
@@ -172,6 +173,8 @@ std::vector<Routine> routines()
     for (const CopyVariantEntry &variant : copy_variant_entries()) {
         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant.routine);
         routines.push_back({entry->name, entry->routine, instruction_set_level() >= variant.minimum_level, false});
+        routines.push_back(
+            {entry->routes_first_name, entry->routes_first, instruction_set_level() >= variant.minimum_level, false});
     }
     routines.push_back({"copy_short", copy_short, true, false, 63});
     routines.push_back({"copy_movsb", copy_movsb, true, false});

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
 #include "copylib/testing/testing_reset.h"
 #include "copylib/tuning/copy_tuned.h"
 #include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/tuning_environment.h"
+#include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
 
@@ -29,9 +31,19 @@ TEST(CopyTunedOverEntries, OnePerVariantInTheSelectionOrderNamedAfterIt)
         EXPECT_EQ(copy_tuned_over_entry_for(entry.variant), &entry);
         EXPECT_EQ(copy_tuned_over_entry_of(entry.routine), &entry);
         EXPECT_EQ(copy_tuned_variant_under(entry.routine), entry.variant);
-        // Distinct code per variant, none of them copy_tuned itself.
+        // The other shape: its own name, found the same way.
+        EXPECT_EQ(std::string(entry.name) + "_routes_first", entry.routes_first_name);
+        EXPECT_STREQ(copy_routine_name(entry.routes_first), entry.routes_first_name);
+        EXPECT_EQ(copy_tuned_over_entry_of(entry.routes_first), &entry);
+        EXPECT_EQ(copy_tuned_variant_under(entry.routes_first), entry.variant);
+        // Distinct code per variant and shape, none of them copy_tuned itself.
         EXPECT_NE(entry.routine, copy_tuned);
-        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(entry.routine, entries[j].routine);
+        EXPECT_NE(entry.routes_first, copy_tuned);
+        EXPECT_NE(entry.routine, entry.routes_first);
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(entry.routine, entries[j].routine);
+            EXPECT_NE(entry.routes_first, entries[j].routes_first);
+        }
     }
 }
 
@@ -65,6 +77,46 @@ TEST_F(CopyTunedOverBinding, APlanBindsTheEntryOfTheVariant)
         EXPECT_EQ(copy_tuned_variant(), entry.variant) << entry.name;
     }
     EXPECT_EQ(copy_tuned_variant_under(copy_tuned), copy_tuned_variant());
+}
+
+// The short path first only where no route starts inside it: copy_avx512bw
+// copies up to 64 bytes in its short path, the others below 64.
+TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
+{
+    struct {
+        const char *plan;
+        bool short_first;
+        bool short_first_for_avx512bw;
+    } const cases[] = {{"63-", false, false}, {"64-", true, false}, {"65-", true, true}, {"0-1", false, false}};
+    for (const auto &row : cases) {
+        reset_copylib_state();
+        setenv(string_move_variable, row.plan, 1);
+        for (const CopyTunedOverEntry &entry : copy_tuned_over_entries()) {
+            const bool short_first = entry.variant == copy_avx512bw ? row.short_first_for_avx512bw : row.short_first;
+            EXPECT_EQ(tuned_fast_copy_target(entry.variant), short_first ? entry.routine : entry.routes_first)
+                << row.plan << " over " << entry.name;
+        }
+    }
+}
+
+// A program's plan moves fast_copy between the shapes of its entry, never
+// off it: the binding stays over the variant.
+TEST_F(CopyTunedOverBinding, AProgramsPlanReshapesFastCopysEntry)
+{
+    setenv(string_move_variable, "4K-", 1);
+    unsigned char byte = 0;
+    fast_copy(&byte, &byte, 0);
+    const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(get_fast_copy_target());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(get_fast_copy_target(), entry->routine);
+    TuningPlan plan;
+    plan.string_move.size = 1;
+    plan.string_move.ranges[0] = {16, 32};
+    set_tuning_plan(plan);
+    EXPECT_EQ(get_fast_copy_target(), entry->routes_first);
+    plan.string_move.ranges[0] = {4096, unbounded_count};
+    set_tuning_plan(plan);
+    EXPECT_EQ(get_fast_copy_target(), entry->routine);
 }
 
 } // namespace
