@@ -5,7 +5,7 @@
 //
 // Sizes: for each round, each size and each routine in turn, the same two
 // blocks copied again and again, at least 1 MiB per timing; bytes per tick
-// per round. The routines: memcpy; fast_copy (bound to the tuned entry);
+// per round (the best of three timings). The routines: memcpy; fast_copy (bound to the tuned entry);
 // the untuned binding (the variant); the tuned binding (the variant's tuned
 // entry, in the shape fast_copy binds); the routine the plan's route for
 // the size ends in, called directly. All through a function pointer, so
@@ -38,6 +38,7 @@
 #include "bench/workloads/size_distribution.h"
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
+#include "copylib/settings/byte_count_text.h"
 #include "copylib/tuning/copy_tuned.h"
 #include "copylib/variant_names.h"
 #include "driver/read_timestamp.h"
@@ -70,14 +71,21 @@ unsigned char *aligned_block(std::uint64_t bytes)
     return static_cast<unsigned char *>(block);
 }
 
+// A round's figure is the best of a few timings back to back: on a busy
+// host a timing that an interruption hit says nothing about the routine.
+constexpr int timings_per_round = 3;
+
 double bytes_per_tick(CopyFunction copy, unsigned char *destination, const unsigned char *source, std::uint64_t count)
 {
     const std::uint64_t calls = (bytes_per_timing + count - 1) / count;
     copy(destination, source, count); // warm
-    const std::uint64_t start = read_timestamp();
-    for (std::uint64_t i = 0; i < calls; ++i) copy(destination, source, count);
-    const std::uint64_t ticks = read_timestamp() - start;
-    return static_cast<double>(calls * count) / static_cast<double>(ticks);
+    std::uint64_t best = ~std::uint64_t{0};
+    for (int timing = 0; timing < timings_per_round; ++timing) {
+        const std::uint64_t start = read_timestamp();
+        for (std::uint64_t i = 0; i < calls; ++i) copy(destination, source, count);
+        best = std::min(best, read_timestamp() - start);
+    }
+    return static_cast<double>(calls * count) / static_cast<double>(best);
 }
 
 void print_ratio(const std::vector<double> &over, const std::vector<double> &under)
@@ -118,16 +126,20 @@ void measure_sizes(std::vector<Routine> routines, int rounds, std::uint64_t larg
     std::free(destination);
 }
 
-// Ticks per call of one replay of the calls on the pool.
+// Ticks per call of the best of a few replays of the calls on the pool.
 double ticks_per_call(CopyFunction copy, const std::vector<CopyCall> &calls, unsigned char *pool, std::uint64_t half)
 {
-    PoolWalk walk(half);
-    const std::uint64_t start = read_timestamp();
-    for (const CopyCall &call : calls) {
-        const std::uint64_t slot = walk.next(call.room);
-        copy(pool + slot + call.destination_offset, pool + half + slot + call.source_offset, call.size);
+    std::uint64_t best = ~std::uint64_t{0};
+    for (int timing = 0; timing < timings_per_round; ++timing) {
+        PoolWalk walk(half);
+        const std::uint64_t start = read_timestamp();
+        for (const CopyCall &call : calls) {
+            const std::uint64_t slot = walk.next(call.room);
+            copy(pool + slot + call.destination_offset, pool + half + slot + call.source_offset, call.size);
+        }
+        best = std::min(best, read_timestamp() - start);
     }
-    return static_cast<double>(read_timestamp() - start) / static_cast<double>(calls.size());
+    return static_cast<double>(best) / static_cast<double>(calls.size());
 }
 
 std::vector<SizeDistribution> shipped_distributions()
@@ -181,11 +193,13 @@ void measure_mixes(const std::vector<Routine> &routines, int rounds)
 int main(int argc, char **argv)
 {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 11;
-    const std::uint64_t largest = argc > 2 ? std::strtoull(argv[2], nullptr, 0) : 256 * MiB;
+    const ByteCount largest_text = argc > 2 ? parse_byte_count(argv[2]) : ByteCount{ByteCountVerdict::accepted, 256 * MiB};
+    const std::uint64_t largest = largest_text.verdict == ByteCountVerdict::accepted ? largest_text.bytes : 0;
     const CopyFunction variant = select_copy_variant();
     const CopyFunction tuned = tuned_fast_copy_target(variant);
     if (tuned == variant || rounds < 1 || largest == 0) {
-        std::printf("no plan in force: set COPYLIB_STRING_MOVE or COPYLIB_MEDIUM_COPY (and rounds >= 1)\n");
+        std::printf("usage: tuned_routing_ratios [rounds [largest size, e.g. 64M]], with a plan in force "
+                    "(COPYLIB_STRING_MOVE or COPYLIB_MEDIUM_COPY)\n");
         return 1;
     }
     unsigned char byte = 0;

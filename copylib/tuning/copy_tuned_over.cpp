@@ -12,17 +12,29 @@
 
 namespace {
 
-// Above the short path: below the lowest bound a direct jump to the
-// variant, the rest through the class table.
+// Below the lowest bound a direct jump to the variant, the rest through the
+// class table.
 template <CopyFunction Variant>
-[[gnu::always_inline]] inline void *copy_over_short_path(void *destination, const void *source, std::uint64_t count)
+[[gnu::always_inline]] inline void *copy_on_route_or_variant(void *destination, const void *source,
+                                                            std::uint64_t count)
 {
     if (count < tuned_routes.lowest_start.load(std::memory_order_relaxed)) return Variant(destination, source, count);
     return routine_in_class(count)(destination, source, count);
 }
 
-// The short copy each variant makes below 64 bytes (copy_avx512bw's is its
-// own, below).
+// The same after the short path, where the table's path falls through: the
+// counts between the short path and the plan are few or none (a plan from
+// 129 bytes over an AVX-512 variant).
+template <CopyFunction Variant>
+[[gnu::always_inline]] inline void *copy_over_short_path(void *destination, const void *source, std::uint64_t count)
+{
+    if (count < tuned_routes.lowest_start.load(std::memory_order_relaxed)) [[unlikely]]
+        return Variant(destination, source, count);
+    return routine_in_class(count)(destination, source, count);
+}
+
+// The short copy each variant makes below 64 bytes (the AVX-512 variants'
+// short paths are their own, below).
 template <CopyFunction Variant>
 constexpr CopyFunction short_copy_of = copy_short;
 template <>
@@ -33,28 +45,49 @@ constexpr CopyFunction short_copy_of<copy_sse2> = copy_sse2_short;
 template <CopyFunction Variant>
 void *copy_tuned_over(void *destination, const void *source, std::uint64_t count)
 {
-    return copy_over_short_path<Variant>(destination, source, count);
+    return copy_on_route_or_variant<Variant>(destination, source, count);
 }
 
 template <CopyFunction Variant>
 void *copy_tuned_short_first(void *destination, const void *source, std::uint64_t count)
 {
-    if (count < 64) return short_copy_of<Variant>(destination, source, count);
+    if (count < 64) [[likely]]
+        return short_copy_of<Variant>(destination, source, count);
     return copy_over_short_path<Variant>(destination, source, count);
 }
 
-// copy_avx512bw's short path is its byte-masked move, up to 64 bytes.
+// The AVX-512 variants' short path runs to 128 bytes: below 64 copy_short
+// or, for copy_avx512bw, its byte-masked move up to 64; then the pair of
+// 64-byte moves.
+template <>
+[[gnu::target("avx512f")]] void *copy_tuned_short_first<copy_avx512f>(void *destination, const void *source,
+                                                                      std::uint64_t count)
+{
+    if (count < 64) [[likely]]
+        return copy_short(destination, source, count);
+    if (count <= 128) {
+        avx512_moves::copy_pair(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
+                                count);
+        return destination;
+    }
+    return copy_over_short_path<copy_avx512f>(destination, source, count);
+}
+
 template <>
 [[gnu::target("avx512f,avx512bw,bmi2")]] void *copy_tuned_short_first<copy_avx512bw>(void *destination,
                                                                                     const void *source,
                                                                                     std::uint64_t count)
 {
+    auto *d = static_cast<unsigned char *>(destination);
+    auto *s = static_cast<const unsigned char *>(source);
     if (count <= 64) {
-        avx512_moves::copy_masked(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
-                                  count);
-        return destination;
+        avx512_moves::copy_masked(d, s, count);
+    } else if (count <= 128) {
+        avx512_moves::copy_pair(d, s, count);
+    } else {
+        return copy_over_short_path<copy_avx512bw>(destination, source, count);
     }
-    return copy_over_short_path<copy_avx512bw>(destination, source, count);
+    return destination;
 }
 
 namespace {
@@ -68,8 +101,8 @@ constexpr CopyTunedOverEntry entries[] = {
     TUNED_ENTRY(copy_ssse3, "ssse3", 64),
     TUNED_ENTRY(copy_sse2_unaligned, "sse2_unaligned", 64),
     TUNED_ENTRY(copy_avx, "avx", 64),
-    TUNED_ENTRY(copy_avx512f, "avx512f", 64),
-    TUNED_ENTRY(copy_avx512bw, "avx512bw", 65),
+    TUNED_ENTRY(copy_avx512f, "avx512f", 129),
+    TUNED_ENTRY(copy_avx512bw, "avx512bw", 129),
 };
 
 #undef TUNED_ENTRY

@@ -489,22 +489,24 @@ def routes_through_class_table(indirect_jumps: int) -> Check:
 def short_path_first(limits: tuple[int, ...], callee: str | None) -> Check:
     """Opens with the variant's own short-path test, a comparison of the count
     (%rdx) with one of limits, and a branch; the short path (to a tail jump
-    to callee, or to a return when callee is None) reads nothing in memory
-    but the blocks (no RIP-relative operand) and makes no call or indirect
-    transfer: the plan costs the short counts nothing."""
+    to callee, and to every return) reads nothing in memory but the blocks
+    (no RIP-relative operand) and makes no call or indirect transfer: the
+    plan costs the short counts nothing."""
     compares = {f"${limit:#x},%rdx" for limit in limits}
     def check(routine: Routine) -> list[str]:
         body = [i for i in routine.instructions if not is_padding(i)]
         if len(body) < 2 or not (body[0].mnemonic == "cmp" and body[0].operands in compares) \
                 or not body[1].mnemonic.startswith("j"):
             return ["does not open with the variant's short-path test: " + "; ".join(map(str, body[:2]))]
+        goals = [index for index, i in enumerate(routine.instructions) if i.mnemonic.startswith("ret")]
         if callee is not None:
-            goals = [index for index in transfers_to(routine, callee)
+            jumps = [index for index in transfers_to(routine, callee)
                      if routine.instructions[index].mnemonic.startswith("jmp")]
-        else:
-            goals = [index for index, i in enumerate(routine.instructions) if i.mnemonic.startswith("ret")]
+            if not jumps:
+                return [f"has no short path to {callee}"]
+            goals += jumps
         if not goals:
-            return [f"has no short path to {callee or 'a return'}"]
+            return ["has no short path to a return"]
         path = [routine.instructions[index] for index in sorted(paths_between(routine, [0], goals))]
         return [f"on the short path: {i}" for i in path
                 if "(%rip)" in i.operands or i.symbol == "tuned_routes" or is_call(i) or is_indirect(i)]
@@ -735,10 +737,10 @@ MEDIUM_AVX_MOVES = r"\{anonymous\}::copy_medium_avx_from_64_bytes"
 # shape's short counts see nothing of the plan; the routes are found in
 # constant time, through the class table.
 TUNED_VARIANTS = ["copy_sse2", "copy_ssse3", "copy_sse2_unaligned", "copy_avx", "copy_avx512f", "copy_avx512bw"]
-# The short copy each variant below 64 bytes ends in (copy_avx512bw's is a
-# masked move of its own, checked apart).
+# The short copy each variant below 64 bytes ends in (the AVX-512 variants'
+# short paths run to 128 bytes with 64-byte moves of their own, checked apart).
 SHORT_COPIES = {"copy_sse2": "copy_sse2_short", "copy_ssse3": "copy_short", "copy_sse2_unaligned": "copy_short",
-                "copy_avx": "copy_short", "copy_avx512f": "copy_short"}
+                "copy_avx": "copy_short"}
 TUNING_RULES = [
     Rule(r"copy_string_move", [only_string_move("movsb")]),
     Rule(r"copy_medium_avx512", [forbids("vzeroupper", "vmovntdq", "sfence"), no_registers("ymm"),
@@ -757,10 +759,14 @@ TUNING_RULES = [
            [no_registers("xmm", "ymm", "zmm"), no_calls, short_path_first((0x3f, 0x40), short),
             small_counts_jump_directly_to(variant), routes_through_class_table(indirect_jumps=1)])
       for variant, short in SHORT_COPIES.items()],
-    Rule(r"copy_tuned_short_first<&copy_avx512bw>",
-         [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16), requires("bzhi", "kmovq", "vmovdqu8"),
-          no_calls, short_path_first((0x40,), None), small_counts_jump_directly_to("copy_avx512bw"),
+    Rule(r"copy_tuned_short_first<&copy_avx512(f|bw)>",
+         [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16), requires("vmovdqu64"), no_calls,
           routes_through_class_table(indirect_jumps=1)]),
+    Rule(r"copy_tuned_short_first<&copy_avx512f>",
+         [short_path_first((0x3f, 0x40), "copy_short"), small_counts_jump_directly_to("copy_avx512f")]),
+    Rule(r"copy_tuned_short_first<&copy_avx512bw>",
+         [requires("bzhi", "kmovq", "vmovdqu8"), short_path_first((0x40,), None),
+          small_counts_jump_directly_to("copy_avx512bw")]),
     Rule(r"copy_tuned_crowded", [no_registers("xmm", "ymm", "zmm"), no_calls]),
 ]
 

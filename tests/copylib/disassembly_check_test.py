@@ -421,7 +421,7 @@ class KernelTest(RuleCase):
 
 # The class table's lookup: the count's bit length, the class's bound, and a
 # tail jump through the slot on its side of the bound.
-def class_table_jump(start: int, symbol: str) -> list[str]:
+def class_table_jump(start: int) -> list[str]:
     return [f"{start:x}: mov    %rdx,%rax",
             f"{start + 3:x}: lea    0x0(%rip),%r8",
             f"{start + 6:x}: R_X86_64_PC32 tuned_routes+0x19c",
@@ -448,9 +448,8 @@ GOOD_COPY_TUNED = [
     "c: mov    0x0(%rip),%rax",
     "f: R_X86_64_PC32 tuned_routes+0x4",
     "13: jmp    *%rax",
-    *class_table_jump(0x18, "copy_tuned"),
+    *class_table_jump(0x18),
 ]
-TABLE_JUMP_LINE = "46: jmp    *(%r8,%rax,8)"
 # copy_tuned's entry over copy_avx512bw, routes first: the same comparison,
 # then a direct tail jump to the variant; the class table for the rest.
 TUNED_OVER_SYMBOL = "void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)"
@@ -461,7 +460,7 @@ GOOD_TUNED_OVER = [
     "a: jae    18 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x18>",
     "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
     "d: R_X86_64_PLT32 copy_avx512bw",
-    *class_table_jump(0x18, TUNED_OVER_SYMBOL),
+    *class_table_jump(0x18),
 ]
 # The short path first over copy_avx: the variant's own test, a tail jump to
 # copy_short; then the entry above.
@@ -477,13 +476,15 @@ GOOD_SHORT_FIRST = [
     "1a: jae    28 <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0x28>",
     "1c: jmp    21 <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0x21>",
     "1d: R_X86_64_PLT32 copy_avx",
-    *class_table_jump(0x28, SHORT_FIRST_SYMBOL),
+    *class_table_jump(0x28),
 ]
-# Over copy_avx512bw: the masked move up to 64 bytes, then the same.
+# Over copy_avx512bw: the masked move up to 64 bytes, the pair of 64-byte
+# moves up to 128, then the plan: the table's path falling through, a
+# conditional jump towards the variant.
 SHORT_FIRST_BW_SYMBOL = "void* copy_tuned_short_first<&copy_avx512bw>(void*, void const*, unsigned long)"
 GOOD_SHORT_FIRST_BW = [
     "0: cmp    $0x40,%rdx",
-    "4: ja     30 <void* copy_tuned_short_first<&copy_avx512bw>(void*, void const*, unsigned long)+0x30>",
+    "4: ja     30 <SYMBOL+0x30>",
     "6: mov    $0xffffffffffffffff,%rax",
     "d: bzhi   %rdx,%rax,%rax",
     "12: kmovq  %rax,%k1",
@@ -491,14 +492,23 @@ GOOD_SHORT_FIRST_BW = [
     "1d: vmovdqu8 %zmm16,(%rdi){%k1}",
     "23: mov    %rdi,%rax",
     "26: ret",
-    "30: mov    0x0(%rip),%rax",
-    "33: R_X86_64_PC32 tuned_routes-0x4",
-    "37: cmp    %rax,%rdx",
-    "3a: jae    48 <void* copy_tuned_short_first<&copy_avx512bw>(void*, void const*, unsigned long)+0x48>",
-    "3c: jmp    41 <void* copy_tuned_short_first<&copy_avx512bw>(void*, void const*, unsigned long)+0x41>",
-    "3d: R_X86_64_PLT32 copy_avx512bw",
-    *class_table_jump(0x48, SHORT_FIRST_BW_SYMBOL),
+    "30: cmp    $0x80,%rdx",
+    "37: ja     60 <SYMBOL+0x60>",
+    "39: vmovdqu64 (%rsi),%zmm16",
+    "3f: vmovdqu64 -0x40(%rsi,%rdx,1),%zmm17",
+    "47: vmovdqu64 %zmm16,(%rdi)",
+    "4d: vmovdqu64 %zmm17,-0x40(%rdi,%rdx,1)",
+    "55: mov    %rdi,%rax",
+    "58: ret",
+    "60: mov    0x0(%rip),%rax",
+    "63: R_X86_64_PC32 tuned_routes-0x4",
+    "67: cmp    %rax,%rdx",
+    "6a: jb     a0 <SYMBOL+0xa0>",
+    *class_table_jump(0x6c),
+    "a0: jmp    a5 <SYMBOL+0xa5>",
+    "a1: R_X86_64_PLT32 copy_avx512bw",
 ]
+GOOD_SHORT_FIRST_BW = [line.replace("SYMBOL", SHORT_FIRST_BW_SYMBOL) for line in GOOD_SHORT_FIRST_BW]
 MEDIUM_AVX_SYMBOL = "(anonymous namespace)::copy_medium_avx_from_64_bytes(void*, void const*, unsigned long)"
 # Two sizes: both ends, or a loop of aligned stores and the tail; VZEROUPPER
 # before each return.
@@ -600,6 +610,8 @@ class TuningTest(RuleCase):
             "the limit of the others": (replaced(GOOD_SHORT_FIRST_BW, "0: cmp    $0x40,%rdx", "0: cmp    $0x3f,%rdx"),
                                         "short-path test"),
             "vzeroupper": (inserted(GOOD_SHORT_FIRST_BW, "26: ret", "23: vzeroupper"), "vzeroupper"),
+            "the bound read on the pair's path": (inserted(GOOD_SHORT_FIRST_BW, "39: vmovdqu64 (%rsi),%zmm16",
+                                                           "38: mov    0x0(%rip),%rcx"), "on the short path"),
         })
 
     def test_medium_path_faults(self):

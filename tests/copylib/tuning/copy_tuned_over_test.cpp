@@ -79,20 +79,21 @@ TEST_F(CopyTunedOverBinding, APlanBindsTheEntryOfTheVariant)
     EXPECT_EQ(copy_tuned_variant_under(copy_tuned), copy_tuned_variant());
 }
 
-// The short path first only where no route starts inside it: copy_avx512bw
-// copies up to 64 bytes in its short path, the others below 64.
+// The short path first only where no route starts inside it: the AVX-512
+// variants copy up to 128 bytes in their short path (the masked move or
+// copy_short, then a pair of 64-byte moves), the others below 64.
 TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
 {
     struct {
         const char *plan;
-        bool short_first;
-        bool short_first_for_avx512bw;
-    } const cases[] = {{"63-", false, false}, {"64-", true, false}, {"65-", true, true}, {"0-1", false, false}};
+        std::uint64_t lowest;
+    } const cases[] = {{"0-1", 0}, {"63-", 63}, {"64-", 64}, {"128-", 128}, {"129-", 129}, {"4K-", 4096}};
     for (const auto &row : cases) {
         reset_copylib_state();
         setenv(string_move_variable, row.plan, 1);
         for (const CopyTunedOverEntry &entry : copy_tuned_over_entries()) {
-            const bool short_first = entry.variant == copy_avx512bw ? row.short_first_for_avx512bw : row.short_first;
+            const bool avx512 = entry.variant == copy_avx512f || entry.variant == copy_avx512bw;
+            const bool short_first = row.lowest >= (avx512 ? 129u : 64u);
             EXPECT_EQ(tuned_fast_copy_target(entry.variant), short_first ? entry.routine : entry.routes_first)
                 << row.plan << " over " << entry.name;
         }
