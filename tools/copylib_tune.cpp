@@ -252,6 +252,9 @@ int main(int argc, char **argv)
                         available_memory(),
                         ""};
     context.routines.medium = medium_copy_for(context.routines.variant, &context.medium_why_not);
+    // Where both medium widths run, both are measured and the plan picks per range.
+    const CopyFunction medium_32 = medium_copy_of_width(context.routines.variant, 32, nullptr);
+    if (context.routines.medium != medium_32) context.routines.medium_32 = medium_32;
 
     ThreadTeam team(allowed_processors());
     const TunePlan plan =

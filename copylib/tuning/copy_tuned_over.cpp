@@ -22,14 +22,12 @@ template <CopyFunction Variant>
     return routine_in_class(count)(destination, source, count);
 }
 
-// The same after the short path, where the table's path falls through: the
-// counts between the short path and the plan are few or none (a plan from
-// 129 bytes over an AVX-512 variant).
-template <CopyFunction Variant>
-[[gnu::always_inline]] inline void *copy_over_short_path(void *destination, const void *source, std::uint64_t count)
+// After the short path, the class table alone: its classes below the plan
+// send their counts to the variant, so no comparison with the lowest bound
+// is needed, and the counts between the short path and the plan are few or
+// none (a plan from 129 bytes over an AVX-512 variant).
+inline void *copy_over_short_path(void *destination, const void *source, std::uint64_t count)
 {
-    if (count < tuned_routes.lowest_start.load(std::memory_order_relaxed)) [[unlikely]]
-        return Variant(destination, source, count);
     return routine_in_class(count)(destination, source, count);
 }
 
@@ -53,7 +51,7 @@ void *copy_tuned_short_first(void *destination, const void *source, std::uint64_
 {
     if (count < 64) [[likely]]
         return short_copy_of<Variant>(destination, source, count);
-    return copy_over_short_path<Variant>(destination, source, count);
+    return copy_over_short_path(destination, source, count);
 }
 
 // The AVX-512 variants' short path runs to 128 bytes: below 64 copy_short
@@ -70,7 +68,7 @@ template <>
                                 count);
         return destination;
     }
-    return copy_over_short_path<copy_avx512f>(destination, source, count);
+    return copy_over_short_path(destination, source, count);
 }
 
 template <>
@@ -85,7 +83,7 @@ template <>
     } else if (count <= 128) {
         avx512_moves::copy_pair(d, s, count);
     } else {
-        return copy_over_short_path<copy_avx512bw>(destination, source, count);
+        return copy_over_short_path(destination, source, count);
     }
     return destination;
 }

@@ -3,15 +3,16 @@
 // the one that suits the plan:
 //
 //   short path first   the variant's own short-path test and short copy,
-//                      then the plan: counts the variant copies in its
-//                      short path see no other test. For plans whose routes
-//                      start at or above the short path's end.
-//   routes first       the plan's lowest bound first, for plans that route
-//                      counts the short path would take.
+//                      then the class table (route_lookup.h), which sends
+//                      the counts below the plan to the variant: counts the
+//                      variant copies in its short path see no other test.
+//                      For plans whose routes start at or above the short
+//                      path's end.
+//   routes first       the plan's lowest bound first, a direct jump to the
+//                      variant below it, then the class table: for plans
+//                      that route counts the short path would take.
 //
-// Above the short path, a count below the plan's lowest bound ends in a
-// direct jump to the variant; every other count finds its route in the
-// class table (route_lookup.h) and ends in one indirect jump.
+// Either way a routed count ends in one indirect jump through the table.
 #pragma once
 
 #include <cstdint>

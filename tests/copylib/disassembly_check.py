@@ -733,9 +733,9 @@ MEDIUM_AVX_MOVES = r"\{anonymous\}::copy_medium_avx_from_64_bytes"
 # copy_tuned, which routes them: ordinary stores only on the medium paths,
 # the VZEROUPPER discipline of the variant of the same instruction set, and
 # no vector register and no call in copy_tuned, nor in its per-variant
-# entries, whose small counts jump straight to their variant; the short-path
-# shape's short counts see nothing of the plan; the routes are found in
-# constant time, through the class table.
+# entries: the routes-first shape's small counts jump straight to their
+# variant, the short-path shape's short counts see nothing of the plan; the
+# routes are found in constant time, through the class table.
 TUNED_VARIANTS = ["copy_sse2", "copy_ssse3", "copy_sse2_unaligned", "copy_avx", "copy_avx512f", "copy_avx512bw"]
 # The short copy each variant below 64 bytes ends in (the AVX-512 variants'
 # short paths run to 128 bytes with 64-byte moves of their own, checked apart).
@@ -757,16 +757,14 @@ TUNING_RULES = [
       for variant in TUNED_VARIANTS],
     *[Rule(f"copy_tuned_short_first<&{variant}>",
            [no_registers("xmm", "ymm", "zmm"), no_calls, short_path_first((0x3f, 0x40), short),
-            small_counts_jump_directly_to(variant), routes_through_class_table(indirect_jumps=1)])
+            routes_through_class_table(indirect_jumps=1)])
       for variant, short in SHORT_COPIES.items()],
     Rule(r"copy_tuned_short_first<&copy_avx512(f|bw)>",
          [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16), requires("vmovdqu64"), no_calls,
           routes_through_class_table(indirect_jumps=1)]),
-    Rule(r"copy_tuned_short_first<&copy_avx512f>",
-         [short_path_first((0x3f, 0x40), "copy_short"), small_counts_jump_directly_to("copy_avx512f")]),
+    Rule(r"copy_tuned_short_first<&copy_avx512f>", [short_path_first((0x3f, 0x40), "copy_short")]),
     Rule(r"copy_tuned_short_first<&copy_avx512bw>",
-         [requires("bzhi", "kmovq", "vmovdqu8"), short_path_first((0x40,), None),
-          small_counts_jump_directly_to("copy_avx512bw")]),
+         [requires("bzhi", "kmovq", "vmovdqu8"), short_path_first((0x40,), None)]),
     Rule(r"copy_tuned_crowded", [no_registers("xmm", "ymm", "zmm"), no_calls]),
 ]
 

@@ -463,24 +463,17 @@ GOOD_TUNED_OVER = [
     *class_table_jump(0x18),
 ]
 # The short path first over copy_avx: the variant's own test, a tail jump to
-# copy_short; then the entry above.
+# copy_short; then the class table alone.
 SHORT_FIRST_SYMBOL = "void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)"
 GOOD_SHORT_FIRST = [
     "0: cmp    $0x3f,%rdx",
     "4: ja     10 <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0x10>",
     "6: jmp    b <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0xb>",
     "7: R_X86_64_PLT32 copy_short",
-    "10: mov    0x0(%rip),%rax",
-    "13: R_X86_64_PC32 tuned_routes-0x4",
-    "17: cmp    %rax,%rdx",
-    "1a: jae    28 <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0x28>",
-    "1c: jmp    21 <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0x21>",
-    "1d: R_X86_64_PLT32 copy_avx",
-    *class_table_jump(0x28),
+    *class_table_jump(0x10),
 ]
 # Over copy_avx512bw: the masked move up to 64 bytes, the pair of 64-byte
-# moves up to 128, then the plan: the table's path falling through, a
-# conditional jump towards the variant.
+# moves up to 128, then the class table.
 SHORT_FIRST_BW_SYMBOL = "void* copy_tuned_short_first<&copy_avx512bw>(void*, void const*, unsigned long)"
 GOOD_SHORT_FIRST_BW = [
     "0: cmp    $0x40,%rdx",
@@ -500,13 +493,7 @@ GOOD_SHORT_FIRST_BW = [
     "4d: vmovdqu64 %zmm17,-0x40(%rdi,%rdx,1)",
     "55: mov    %rdi,%rax",
     "58: ret",
-    "60: mov    0x0(%rip),%rax",
-    "63: R_X86_64_PC32 tuned_routes-0x4",
-    "67: cmp    %rax,%rdx",
-    "6a: jb     a0 <SYMBOL+0xa0>",
-    *class_table_jump(0x6c),
-    "a0: jmp    a5 <SYMBOL+0xa5>",
-    "a1: R_X86_64_PLT32 copy_avx512bw",
+    *class_table_jump(0x60),
 ]
 GOOD_SHORT_FIRST_BW = [line.replace("SYMBOL", SHORT_FIRST_BW_SYMBOL) for line in GOOD_SHORT_FIRST_BW]
 MEDIUM_AVX_SYMBOL = "(anonymous namespace)::copy_medium_avx_from_64_bytes(void*, void const*, unsigned long)"

@@ -39,6 +39,12 @@ void leave_out_if_too_many(const char *variable, std::vector<CopyRange> &ranges,
     ranges.clear();
 }
 
+std::vector<CopyRange> with_width(std::vector<CopyRange> ranges, std::uint32_t width)
+{
+    for (CopyRange &range : ranges) range.width = width;
+    return ranges;
+}
+
 } // namespace
 
 TuneVerdicts judge_measurements(const TuneMeasurements &measured)
@@ -58,6 +64,7 @@ TuneVerdicts judge_measurements(const TuneMeasurements &measured)
     verdicts.string_move_walked = judge_sizes(string_move_walked, verdicts.noise);
     verdicts.string_move_hot = judge_sizes(string_move_hot, verdicts.noise);
     verdicts.medium_hot = judge_sizes(medium_hot, verdicts.noise);
+    verdicts.medium_32_hot = judge_sizes(pairs_of(measured.hot, Strategy::ordinary, Strategy::medium_32), verdicts.noise);
     return verdicts;
 }
 
@@ -79,14 +86,18 @@ TuneRecommendation recommend(const TunePlan &plan, const TuneMeasurements &measu
     const std::uint64_t walk_start = plan.threshold_sizes.empty() ? ~std::uint64_t{0} : plan.threshold_sizes.front();
     recommendation.hot_choices =
         choose_strategies(sizes_of(verdicts.string_move_hot, walk_start), Strategy::ordinary,
-                          {{Strategy::string_move, verdicts.string_move_hot}, {Strategy::medium, verdicts.medium_hot}});
+                          {{Strategy::string_move, verdicts.string_move_hot},
+                           {Strategy::medium, verdicts.medium_hot},
+                           {Strategy::medium_32, verdicts.medium_32_hot}});
     recommendation.walked_choices = choose_strategies(sizes_of(verdicts.string_move_walked, ~std::uint64_t{0}),
                                                       Strategy::ordinary,
                                                       {{Strategy::string_move, verdicts.string_move_walked}});
     std::vector<CopyRange> hot_string_move;
     if (recommendation.hot_objection.empty()) {
         hot_string_move = ranges_of(recommendation.hot_choices, Strategy::string_move, walk_start);
-        recommendation.medium = ranges_of(recommendation.hot_choices, Strategy::medium, walk_start);
+        recommendation.medium = merged_ranges(ranges_of(recommendation.hot_choices, Strategy::medium, walk_start),
+                                              with_width(ranges_of(recommendation.hot_choices, Strategy::medium_32,
+                                                                   walk_start), 32));
     }
     std::vector<CopyRange> walked_string_move;
     if (recommendation.walked_objection.empty())

@@ -41,6 +41,7 @@ CopyFunction prepare(Strategy strategy, std::uint64_t size, const StrategyRoutin
     switch (strategy) {
     case Strategy::string_move: return copy_movsb;
     case Strategy::medium: return routines.medium;
+    case Strategy::medium_32: return routines.medium_32;
     case Strategy::ordinary:
     case Strategy::nontemporal: break;
     }
@@ -116,6 +117,7 @@ std::vector<SizeRates> measure_hot(const TunePlan &plan, ThreadTeam &team, const
         progress("same blocks, " + size_text(size));
         std::vector<Strategy> strategies{Strategy::ordinary, Strategy::string_move};
         if (routines.medium != nullptr && size <= medium_top) strategies.push_back(Strategy::medium);
+        if (routines.medium_32 != nullptr && size <= medium_top) strategies.push_back(Strategy::medium_32);
         sweep.push_back(measure_hot_at(plan, team, pool, size, strategies, routines));
     }
     return sweep;

@@ -23,6 +23,7 @@ using TuneProgress = std::function<void(const std::string &)>;
 struct StrategyRoutines {
     CopyFunction variant;
     CopyFunction medium;
+    CopyFunction medium_32 = nullptr; // the 32-byte path where `medium` is the 64-byte one, else nullptr
 };
 
 // Beyond the caches: the plan's threshold sizes, `members` team members
@@ -36,7 +37,7 @@ std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, co
 // The same two blocks again and again, one thread, as a program that copies
 // one buffer meets them (in the caches where they fit): the plan's hot sizes,
 // the variant with ordinary stores against REP MOVSB, and against the medium
-// path up to `medium_top` bytes.
+// path (each width the variant runs) up to `medium_top` bytes.
 std::vector<SizeRates> measure_hot(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
                                    const StrategyRoutines &routines, std::uint64_t medium_top,
                                    const TuneProgress &progress);
