@@ -158,12 +158,14 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
         const CopyRoutine &variant = variants[input.below(variants.size())];
         const TuningPlan plan = choose_plan(input, bounds);
         bind_copy_tuned(variant.copy, plan);
-        // The generic routine, or the variant's own entry in either shape
+        // The generic routine, or the variant's own entry in any shape
         // (fast_copy's binding under a plan): all take the routes just bound.
         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant.copy);
-        const std::uint64_t shape = input.below(3);
+        const std::uint64_t shape = input.below(4);
         if (entry != nullptr && shape != 0) {
-            copy = shape == 1 ? entry->routine : entry->routes_first;
+            const CopyFunction shapes[] = {entry->routine, entry->routes_first,
+                                           entry->medium_first ? entry->medium_first : entry->routine};
+            copy = shapes[shape - 1];
             name = std::string(entry->name_of(copy)) + name.substr(std::string(routine.name).size());
         }
         name += std::string(", over ") + variant.name + ", medium copy " + count_ranges_text(plan.medium_copy) +

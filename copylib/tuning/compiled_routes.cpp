@@ -52,6 +52,21 @@ void compile_class(CompiledRoutes &compiled, std::size_t index)
     route_class.routine[1] = crowded ? copy_tuned_crowded : compiled_route_for(compiled, change);
 }
 
+// The end of the run of copy_medium_avx512 from medium_first_start: the
+// first range bound past it where the route changes away from it.
+std::uint64_t medium_run_end(const CompiledRoutes &compiled)
+{
+    if (compiled_route_for(compiled, medium_first_start) != copy_medium_avx512) return 0;
+    std::uint64_t end = unbounded_count;
+    for (std::size_t i = 0; i < compiled.size; ++i) {
+        for (const std::uint64_t bound : {compiled.routes[i].from, compiled.routes[i].to}) {
+            if (bound > medium_first_start && bound < end && compiled_route_for(compiled, bound) != copy_medium_avx512)
+                end = bound;
+        }
+    }
+    return end;
+}
+
 } // namespace
 
 CopyFunction compiled_route_for(const CompiledRoutes &compiled, std::uint64_t count)
@@ -71,4 +86,5 @@ void compile_routes(CopyFunction variant, const TuningPlan &plan, CompiledRoutes
     add_medium_routes(compiled, plan.medium_copy);
     for (std::size_t i = 0; i < plan.string_move.size; ++i) add_route(compiled, plan.string_move.ranges[i], copy_string_move);
     for (std::size_t index = 0; index < route_classes; ++index) compile_class(compiled, index);
+    compiled.medium_end = medium_run_end(compiled);
 }

@@ -18,6 +18,10 @@ struct TunedRoute {
     CopyFunction routine;
 };
 
+// Where the AVX-512 variants' short path ends and a medium-first entry's
+// inline medium path begins.
+inline constexpr std::uint64_t medium_first_start = 129;
+
 struct CompiledRouteClass {
     std::uint64_t bound;
     CopyFunction routine[2]; // below bound, at or above it
@@ -26,6 +30,10 @@ struct CompiledRouteClass {
 struct CompiledRoutes {
     CopyFunction variant;
     std::uint64_t lowest_start; // unbounded_count when no route applies
+    // The counts from medium_first_start below it all take copy_medium_avx512
+    // (0: not even 129 does); what an AVX-512 variant's medium-first entry
+    // copies inline.
+    std::uint64_t medium_end;
     std::size_t size;
     TunedRoute routes[max_tuned_routes];
     CompiledRouteClass classes[route_classes];

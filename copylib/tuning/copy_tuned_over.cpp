@@ -6,6 +6,8 @@
 #include "copylib/tuning/copy_tuned.h"
 #include "copylib/tuning/route_lookup.h"
 #include "copylib/tuning/tuned_routes.h"
+#include "copylib/variants/medium/avx512_medium_moves.h"
+#include "copylib/variants/medium/medium_copy.h"
 #include "copylib/variants/misalignment/copy_sse2_short.h"
 #include "copylib/variants/unaligned_load/avx512_moves.h"
 #include "copylib/variants/variants.h"
@@ -90,18 +92,78 @@ template <>
 
 namespace {
 
+// After the AVX-512 variants' short path (to 128 bytes): their own medium
+// path inline below the loaded bound, the class table beyond it. No jump
+// between the entry and the copy for the counts a plan gives the medium
+// path first.
+[[gnu::target("avx512f"), gnu::always_inline]] inline void *copy_medium_or_route(void *destination,
+                                                                                const void *source,
+                                                                                std::uint64_t count)
+{
+    if (count < tuned_routes.medium_end.load(std::memory_order_relaxed)) {
+        medium_copy::copy_from_64_bytes<medium_copy::Avx512Moves>(static_cast<unsigned char *>(destination),
+                                                                  static_cast<const unsigned char *>(source), count);
+        return destination;
+    }
+    return routine_in_class(count)(destination, source, count);
+}
+
+} // namespace
+
+template <CopyFunction Variant>
+void *copy_tuned_medium_first(void *destination, const void *source, std::uint64_t count);
+
+template <>
+[[gnu::target("avx512f"), gnu::flatten]] void *copy_tuned_medium_first<copy_avx512f>(void *destination, const void *source,
+                                                                       std::uint64_t count)
+{
+    if (count < 64) [[likely]]
+        return copy_short(destination, source, count);
+    if (count <= 128) {
+        avx512_moves::copy_pair(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
+                                count);
+        return destination;
+    }
+    return copy_medium_or_route(destination, source, count);
+}
+
+template <>
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *copy_tuned_medium_first<copy_avx512bw>(void *destination,
+                                                                                     const void *source,
+                                                                                     std::uint64_t count)
+{
+    auto *d = static_cast<unsigned char *>(destination);
+    auto *s = static_cast<const unsigned char *>(source);
+    if (count <= 64) {
+        avx512_moves::copy_masked(d, s, count);
+    } else if (count <= 128) {
+        avx512_moves::copy_pair(d, s, count);
+    } else {
+        return copy_medium_or_route(destination, source, count);
+    }
+    return destination;
+}
+
+namespace {
+
 #define TUNED_ENTRY(variant, suffix, short_below)                                                                  \
     {"copy_tuned_" suffix, variant, copy_tuned_short_first<variant>, short_below,                                 \
-     "copy_tuned_" suffix "_routes_first", copy_tuned_over<variant>}
+     "copy_tuned_" suffix "_routes_first", copy_tuned_over<variant>, nullptr, nullptr}
+#define TUNED_ENTRY_WITH_MEDIUM_FIRST(variant, suffix)                                                            \
+    {"copy_tuned_" suffix, variant, copy_tuned_short_first<variant>, 129,                                         \
+     "copy_tuned_" suffix "_routes_first", copy_tuned_over<variant>,                                              \
+     "copy_tuned_" suffix "_medium_first", copy_tuned_medium_first<variant>}
 
 constexpr CopyTunedOverEntry entries[] = {
     TUNED_ENTRY(copy_sse2, "sse2", 64),
     TUNED_ENTRY(copy_ssse3, "ssse3", 64),
     TUNED_ENTRY(copy_sse2_unaligned, "sse2_unaligned", 64),
     TUNED_ENTRY(copy_avx, "avx", 64),
-    TUNED_ENTRY(copy_avx512f, "avx512f", 129),
-    TUNED_ENTRY(copy_avx512bw, "avx512bw", 129),
+    TUNED_ENTRY_WITH_MEDIUM_FIRST(copy_avx512f, "avx512f"),
+    TUNED_ENTRY_WITH_MEDIUM_FIRST(copy_avx512bw, "avx512bw"),
 };
+
+#undef TUNED_ENTRY_WITH_MEDIUM_FIRST
 
 #undef TUNED_ENTRY
 
@@ -123,7 +185,9 @@ const CopyTunedOverEntry *copy_tuned_over_entry_for(CopyFunction variant)
 const CopyTunedOverEntry *copy_tuned_over_entry_of(CopyFunction routine)
 {
     for (const CopyTunedOverEntry &entry : entries) {
-        if (entry.routine == routine || entry.routes_first == routine) return &entry;
+        if (entry.routine == routine || entry.routes_first == routine ||
+            (entry.medium_first != nullptr && entry.medium_first == routine))
+            return &entry;
     }
     return nullptr;
 }

@@ -8,6 +8,11 @@
 //                      variant copies in its short path see no other test.
 //                      For plans whose routes start at or above the short
 //                      path's end.
+//   medium first       (the AVX-512 variants) the short path, then the
+//                      64-byte medium path inline for the counts from 129
+//                      below a loaded bound, then the class table: for plans
+//                      whose routes from 129 bytes on begin with the
+//                      variant's own medium path.
 //   routes first       the plan's lowest bound first, a direct jump to the
 //                      variant below it, then the class table: for plans
 //                      that route counts the short path would take.
@@ -27,13 +32,21 @@ struct CopyTunedOverEntry {
     std::uint64_t short_below;     // the counts `routine` copies in the variant's short path
     const char *routes_first_name; // name and "_routes_first"
     CopyFunction routes_first;
+    const char *medium_first_name; // name and "_medium_first"; nullptr when the variant has no such shape
+    CopyFunction medium_first;
 
-    // The shape for a plan whose lowest route starts at `lowest_start`.
-    CopyFunction shape_for(std::uint64_t lowest_start) const
+    // The shape for a plan whose lowest route starts at `lowest_start` and
+    // whose counts from 129 below `medium_end` take the 64-byte medium path.
+    CopyFunction shape_for(std::uint64_t lowest_start, std::uint64_t medium_end) const
     {
-        return lowest_start >= short_below ? routine : routes_first;
+        if (lowest_start < short_below) return routes_first;
+        return medium_first != nullptr && medium_end != 0 ? medium_first : routine;
     }
-    const char *name_of(CopyFunction shape) const { return shape == routes_first ? routes_first_name : name; }
+    const char *name_of(CopyFunction shape) const
+    {
+        if (shape == routes_first) return routes_first_name;
+        return shape == medium_first ? medium_first_name : name;
+    }
 };
 
 // One per variant of the selection chain, in its order.

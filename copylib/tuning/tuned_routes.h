@@ -46,6 +46,9 @@ struct alignas(32) TunedRouteClass {
 struct TunedRoutes {
     // Counts below it go straight to the variant; 0 until bound.
     std::atomic<std::uint64_t> lowest_start;
+    // The counts from 129 below it take the 64-byte medium path, which the
+    // AVX-512 variants' medium-first entries copy inline; 0: none.
+    std::atomic<std::uint64_t> medium_end;
     // The first-call binder until bound.
     std::atomic<CopyFunction> variant;
     // The routes in the order a count is tested against them (for a class

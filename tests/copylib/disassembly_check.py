@@ -472,17 +472,37 @@ def small_counts_jump_directly_to(variant: str) -> Check:
 TABLE_JUMP = re.compile(r"\*(0x[0-9a-f]+)?\(%\w+,%\w+,8\)")
 
 
-def routes_through_class_table(indirect_jumps: int) -> Check:
-    """The route is found in constant time: no loop, and the
-    routine's indirect_jumps indirect transfers are tail jumps, the last of
-    them through a table slot picked by an index register (jmp *d(%b,%i,8))."""
+def routes_through_class_table(indirect_jumps: int, copy_loops: bool = False) -> Check:
+    """The route is found in constant time: no loop (with copy_loops, none
+    on the way to the table's jump), and the routine's indirect_jumps
+    indirect transfers are tail jumps, the last of them through a table slot
+    picked by an index register (jmp *d(%b,%i,8))."""
     def check(routine: Routine) -> list[str]:
-        problems = [f"loops: {routine.instructions[min(loop)]}" for loop in loops(routine)]
+        looping = set().union(*loops(routine)) if loops(routine) else set()
+        if copy_loops:
+            table = [index for index, i in enumerate(routine.instructions) if is_indirect(i)]
+            looping &= paths_between(routine, [0], table)
+        problems = [f"loops: {routine.instructions[min(looping)]}"] if looping else []
         indirect = [i for i in routine.instructions if is_indirect(i)]
         if len(indirect) != indirect_jumps or not all(i.mnemonic == "jmp" for i in indirect) \
                 or not indirect or not TABLE_JUMP.fullmatch(indirect[-1].operands):
             problems.append("does not end in one jump through the class table: " + "; ".join(map(str, indirect)))
         return problems
+    return check
+
+
+def plan_read_after(limit: int) -> Check:
+    """Nothing of the plan is read before the count is compared with limit
+    (the end of the short path): in address order, no RIP-relative operand
+    before the first comparison of the count (%rdx) with limit."""
+    def check(routine: Routine) -> list[str]:
+        compares = {f"${limit:#x},%rdx", f"${limit - 1:#x},%rdx"}
+        for instruction in routine.instructions:
+            if instruction.mnemonic == "cmp" and instruction.operands in compares:
+                return []
+            if "(%rip)" in instruction.operands:
+                return [f"reads before comparing the count with {limit}: {instruction}"]
+        return [f"never compares the count with {limit}"]
     return check
 
 
@@ -765,6 +785,13 @@ TUNING_RULES = [
     Rule(r"copy_tuned_short_first<&copy_avx512f>", [short_path_first((0x3f, 0x40), "copy_short")]),
     Rule(r"copy_tuned_short_first<&copy_avx512bw>",
          [requires("bzhi", "kmovq", "vmovdqu8"), short_path_first((0x40,), None)]),
+    # The medium path inline after the short path: copy_medium_avx512's
+    # discipline, and the class table for the rest.
+    Rule(r"copy_tuned_medium_first<&copy_avx512(f|bw)>",
+         [forbids("vzeroupper", "vmovntdq", "sfence"), no_registers("ymm"), vector_registers_from(16),
+          requires("vmovdqu64", "vmovdqa64"), no_calls, routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
+    Rule(r"copy_tuned_medium_first<&copy_avx512f>", [plan_read_after(0x80)]),
+    Rule(r"copy_tuned_medium_first<&copy_avx512bw>", [requires("bzhi", "kmovq", "vmovdqu8"), plan_read_after(0x80)]),
     Rule(r"copy_tuned_crowded", [no_registers("xmm", "ymm", "zmm"), no_calls]),
 ]
 

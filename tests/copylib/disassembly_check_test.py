@@ -579,6 +579,17 @@ class TuningTest(RuleCase):
                                + ["4a: ret"], "class table"),
         })
 
+    def test_plan_read_after_the_short_path(self):
+        check = dc.plan_read_after(0x80)
+        good = dc.parse_disassembly(routine(SHORT_FIRST_BW_SYMBOL, *GOOD_SHORT_FIRST_BW))[0]
+        self.assertEqual(check(good), [])
+        early = dc.parse_disassembly(routine(SHORT_FIRST_BW_SYMBOL, *inserted(
+            GOOD_SHORT_FIRST_BW, "0: cmp    $0x40,%rdx", "0: mov    0x0(%rip),%rcx")))[0]
+        self.assertTrue(any("reads before comparing" in problem for problem in check(early)))
+        never = dc.parse_disassembly(routine(SHORT_FIRST_BW_SYMBOL, *replaced(
+            GOOD_SHORT_FIRST_BW, "30: cmp    $0x80,%rdx", "30: cmp    $0x100,%rdx")))[0]
+        self.assertTrue(check(never))
+
     def test_short_path_first(self):
         self.assert_clean(SHORT_FIRST_SYMBOL, GOOD_SHORT_FIRST)
         self.assert_clean(SHORT_FIRST_BW_SYMBOL, GOOD_SHORT_FIRST_BW)

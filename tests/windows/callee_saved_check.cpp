@@ -175,6 +175,9 @@ std::vector<Routine> routines()
         routines.push_back({entry->name, entry->routine, instruction_set_level() >= variant.minimum_level, false});
         routines.push_back(
             {entry->routes_first_name, entry->routes_first, instruction_set_level() >= variant.minimum_level, false});
+        if (entry->medium_first != nullptr)
+            routines.push_back({entry->medium_first_name, entry->medium_first,
+                                instruction_set_level() >= variant.minimum_level, false});
     }
     routines.push_back({"copy_short", copy_short, true, false, 63});
     routines.push_back({"copy_movsb", copy_movsb, true, false});

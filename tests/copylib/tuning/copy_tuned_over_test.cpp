@@ -36,6 +36,15 @@ TEST(CopyTunedOverEntries, OnePerVariantInTheSelectionOrderNamedAfterIt)
         EXPECT_STREQ(copy_routine_name(entry.routes_first), entry.routes_first_name);
         EXPECT_EQ(copy_tuned_over_entry_of(entry.routes_first), &entry);
         EXPECT_EQ(copy_tuned_variant_under(entry.routes_first), entry.variant);
+        // The medium-first shape: the AVX-512 variants only.
+        const bool avx512 = entry.variant == copy_avx512f || entry.variant == copy_avx512bw;
+        EXPECT_EQ(entry.medium_first != nullptr, avx512);
+        if (entry.medium_first != nullptr) {
+            EXPECT_EQ(std::string(entry.name) + "_medium_first", entry.medium_first_name);
+            EXPECT_STREQ(copy_routine_name(entry.medium_first), entry.medium_first_name);
+            EXPECT_EQ(copy_tuned_over_entry_of(entry.medium_first), &entry);
+            EXPECT_NE(entry.medium_first, entry.routine);
+        }
         // Distinct code per variant and shape, none of them copy_tuned itself.
         EXPECT_NE(entry.routine, copy_tuned);
         EXPECT_NE(entry.routes_first, copy_tuned);
@@ -85,19 +94,33 @@ TEST_F(CopyTunedOverBinding, APlanBindsTheEntryOfTheVariant)
 TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
 {
     struct {
-        const char *plan;
+        const char *string_move;
+        const char *medium_copy;
         std::uint64_t lowest;
-    } const cases[] = {{"0-1", 0}, {"63-", 63}, {"64-", 64}, {"128-", 128}, {"129-", 129}, {"4K-", 4096}};
+        bool medium_from_129; // the variant's own medium path from 129 bytes on
+    } const cases[] = {{"0-1", nullptr, 0, false},     {"63-", nullptr, 63, false},  {"64-", nullptr, 64, false},
+                       {"128-", nullptr, 128, false},  {"129-", nullptr, 129, false}, {"4K-", nullptr, 4096, false},
+                       {"4K-", "129-4K", 129, true},   {nullptr, "129-", 129, true},  {nullptr, "129-1K:32", 129, false},
+                       {nullptr, "100-1K", 100, true}, {"129-200", "129-4K", 129, false}};
     for (const auto &row : cases) {
         reset_copylib_state();
-        setenv(string_move_variable, row.plan, 1);
+        unsetenv(string_move_variable);
+        unsetenv(medium_copy_variable);
+        if (row.string_move) setenv(string_move_variable, row.string_move, 1);
+        if (row.medium_copy) setenv(medium_copy_variable, row.medium_copy, 1);
         for (const CopyTunedOverEntry &entry : copy_tuned_over_entries()) {
             const bool avx512 = entry.variant == copy_avx512f || entry.variant == copy_avx512bw;
-            const bool short_first = row.lowest >= (avx512 ? 129u : 64u);
-            EXPECT_EQ(tuned_fast_copy_target(entry.variant), short_first ? entry.routine : entry.routes_first)
-                << row.plan << " over " << entry.name;
+            CopyFunction expected = row.lowest >= (avx512 ? 129u : 64u) ? entry.routine : entry.routes_first;
+            if (avx512 && row.lowest >= 129 && row.medium_from_129) expected = entry.medium_first;
+            // A medium list alone gives the SSE variants no route: they stay bare.
+            if (row.string_move == nullptr && medium_copy_for(entry.variant, nullptr) == nullptr)
+                expected = entry.variant;
+            EXPECT_EQ(tuned_fast_copy_target(entry.variant), expected)
+                << (row.string_move ? row.string_move : "") << " " << (row.medium_copy ? row.medium_copy : "")
+                << " over " << entry.name;
         }
     }
+    unsetenv(medium_copy_variable);
 }
 
 // A program's plan moves fast_copy between the shapes of its entry, never

@@ -54,6 +54,12 @@ const TunedEntry tuned_entries[] = {
          const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
          return entry != nullptr ? entry->routes_first : nullptr;
      }},
+    // The AVX-512 variants only (nullptr, skipped, for the others).
+    {"CopyTunedOverMediumFirst",
+     [](CopyFunction variant) -> CopyFunction {
+         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
+         return entry != nullptr ? entry->medium_first : nullptr;
+     }},
 };
 
 const PlanCase plan_cases[] = {
@@ -95,6 +101,8 @@ protected:
         plan_ = plan_from_text(plan.string_move, plan.medium_copy);
         bind_copy_tuned(variant.copy, plan_);
         tuned_ = std::get<2>(GetParam()).routine(variant.copy);
+        const bool medium_first = std::string(std::get<2>(GetParam()).name) == "CopyTunedOverMediumFirst";
+        if (tuned_ == nullptr && medium_first) GTEST_SKIP() << variant.name << " has no medium-first entry";
         ASSERT_NE(tuned_, nullptr) << variant.name << " has no entry of copy_tuned";
     }
     void TearDown() override { reset_copylib_state(); }
