@@ -101,7 +101,7 @@ TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
     } const cases[] = {{"0-1", nullptr, 0, false},     {"63-", nullptr, 63, false},  {"64-", nullptr, 64, false},
                        {"128-", nullptr, 128, false},  {"129-", nullptr, 129, false}, {"4K-", nullptr, 4096, false},
                        {"4K-", "129-4K", 129, true},   {nullptr, "129-", 129, true},  {nullptr, "129-1K:32", 129, false},
-                       {nullptr, "100-1K", 100, true}, {"129-200", "129-4K", 129, false}};
+                       {nullptr, "100-1K", 100, true}, {"129-200", "200-4K", 129, false}};
     for (const auto &row : cases) {
         reset_copylib_state();
         unsetenv(string_move_variable);
