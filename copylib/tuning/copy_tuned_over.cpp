@@ -100,7 +100,7 @@ namespace {
                                                                                 const void *source,
                                                                                 std::uint64_t count)
 {
-    if (count < tuned_routes.medium_end.load(std::memory_order_relaxed)) {
+    if (count < tuned_routes.medium_end.load(std::memory_order_relaxed)) [[likely]] {
         medium_copy::copy_from_64_bytes<medium_copy::Avx512Moves>(static_cast<unsigned char *>(destination),
                                                                   static_cast<const unsigned char *>(source), count);
         return destination;
