@@ -56,49 +56,12 @@ void *copy_tuned_short_first(void *destination, const void *source, std::uint64_
     return copy_over_short_path(destination, source, count);
 }
 
-// The AVX-512 variants' short path runs to 128 bytes: below 64 copy_short
-// or, for copy_avx512bw, its byte-masked move up to 64; then the pair of
-// 64-byte moves.
-template <>
-[[gnu::target("avx512f")]] void *copy_tuned_short_first<copy_avx512f>(void *destination, const void *source,
-                                                                      std::uint64_t count)
-{
-    if (count < 64) [[likely]]
-        return copy_short(destination, source, count);
-    if (count <= 128) {
-        avx512_moves::copy_pair(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
-                                count);
-        return destination;
-    }
-    return copy_over_short_path(destination, source, count);
-}
-
-template <>
-[[gnu::target("avx512f,avx512bw,bmi2")]] void *copy_tuned_short_first<copy_avx512bw>(void *destination,
-                                                                                    const void *source,
-                                                                                    std::uint64_t count)
-{
-    auto *d = static_cast<unsigned char *>(destination);
-    auto *s = static_cast<const unsigned char *>(source);
-    if (count <= 64) {
-        avx512_moves::copy_masked(d, s, count);
-    } else if (count <= 128) {
-        avx512_moves::copy_pair(d, s, count);
-    } else {
-        return copy_over_short_path(destination, source, count);
-    }
-    return destination;
-}
-
 namespace {
 
-// After the AVX-512 variants' short path (to 128 bytes): their own medium
-// path inline below the loaded bound, the class table beyond it. No jump
-// between the entry and the copy for the counts a plan gives the medium
-// path first.
-[[gnu::target("avx512f"), gnu::always_inline]] inline void *copy_medium_or_route(void *destination,
-                                                                                const void *source,
-                                                                                std::uint64_t count)
+// After the AVX-512 variants' short path: their own medium path inline below
+// the loaded bound, the class table beyond it. No jump between the entry and
+// the copy for the counts a plan gives the medium path first.
+inline void *copy_medium_or_route(void *destination, const void *source, std::uint64_t count)
 {
     if (count < tuned_routes.medium_end.load(std::memory_order_relaxed)) [[likely]] {
         medium_copy::copy_from_64_bytes<medium_copy::Avx512Moves>(static_cast<unsigned char *>(destination),
@@ -108,40 +71,64 @@ namespace {
     return routine_in_class(count)(destination, source, count);
 }
 
+// The AVX-512 variants' short path runs to 128 bytes: below 64 copy_short
+// or, for copy_avx512bw, its byte-masked move up to 64; then the pair of
+// 64-byte moves. `Beyond` takes the rest. Inlined, with all it calls, into
+// the flattened entries below, which carry the instruction set.
+template <CopyFunction Variant, void *(*Beyond)(void *, const void *, std::uint64_t)>
+inline void *copy_avx512_short_path_then(void *destination, const void *source, std::uint64_t count)
+{
+    auto *d = static_cast<unsigned char *>(destination);
+    auto *s = static_cast<const unsigned char *>(source);
+    if constexpr (Variant == copy_avx512bw) {
+        if (count <= 64) {
+            avx512_moves::copy_masked(d, s, count);
+            return destination;
+        }
+    } else {
+        if (count < 64) [[likely]]
+            return copy_short(destination, source, count);
+    }
+    if (count <= 128) {
+        avx512_moves::copy_pair(d, s, count);
+        return destination;
+    }
+    return Beyond(destination, source, count);
+}
+
 } // namespace
+
+template <>
+[[gnu::target("avx512f"), gnu::flatten]] void *copy_tuned_short_first<copy_avx512f>(void *destination,
+                                                                                    const void *source,
+                                                                                    std::uint64_t count)
+{
+    return copy_avx512_short_path_then<copy_avx512f, copy_over_short_path>(destination, source, count);
+}
+
+template <>
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *
+copy_tuned_short_first<copy_avx512bw>(void *destination, const void *source, std::uint64_t count)
+{
+    return copy_avx512_short_path_then<copy_avx512bw, copy_over_short_path>(destination, source, count);
+}
 
 template <CopyFunction Variant>
 void *copy_tuned_medium_first(void *destination, const void *source, std::uint64_t count);
 
 template <>
-[[gnu::target("avx512f"), gnu::flatten]] void *copy_tuned_medium_first<copy_avx512f>(void *destination, const void *source,
-                                                                       std::uint64_t count)
-{
-    if (count < 64) [[likely]]
-        return copy_short(destination, source, count);
-    if (count <= 128) {
-        avx512_moves::copy_pair(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
-                                count);
-        return destination;
-    }
-    return copy_medium_or_route(destination, source, count);
-}
-
-template <>
-[[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *copy_tuned_medium_first<copy_avx512bw>(void *destination,
+[[gnu::target("avx512f"), gnu::flatten]] void *copy_tuned_medium_first<copy_avx512f>(void *destination,
                                                                                      const void *source,
                                                                                      std::uint64_t count)
 {
-    auto *d = static_cast<unsigned char *>(destination);
-    auto *s = static_cast<const unsigned char *>(source);
-    if (count <= 64) {
-        avx512_moves::copy_masked(d, s, count);
-    } else if (count <= 128) {
-        avx512_moves::copy_pair(d, s, count);
-    } else {
-        return copy_medium_or_route(destination, source, count);
-    }
-    return destination;
+    return copy_avx512_short_path_then<copy_avx512f, copy_medium_or_route>(destination, source, count);
+}
+
+template <>
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *
+copy_tuned_medium_first<copy_avx512bw>(void *destination, const void *source, std::uint64_t count)
+{
+    return copy_avx512_short_path_then<copy_avx512bw, copy_medium_or_route>(destination, source, count);
 }
 
 namespace {
