@@ -74,13 +74,17 @@ inline void *copy_medium_or_route(void *destination, const void *source, std::ui
 // The AVX-512 variants' short path runs to 128 bytes: below 64 copy_short
 // or, for copy_avx512bw, its byte-masked move up to 64; then the pair of
 // 64-byte moves. `Beyond` takes the rest. Inlined, with all it calls, into
-// the flattened entries below, which carry the instruction set.
-template <CopyFunction Variant, void *(*Beyond)(void *, const void *, std::uint64_t)>
+// the flattened entries below, which carry the instruction set. (A flag, not
+// the variant: two functions' addresses compare as constants only where the
+// compiler knows neither can be interposed.)
+enum class ShortMove { copy_short, masked };
+
+template <ShortMove Short, void *(*Beyond)(void *, const void *, std::uint64_t)>
 inline void *copy_avx512_short_path_then(void *destination, const void *source, std::uint64_t count)
 {
     auto *d = static_cast<unsigned char *>(destination);
     auto *s = static_cast<const unsigned char *>(source);
-    if constexpr (Variant == copy_avx512bw) {
+    if constexpr (Short == ShortMove::masked) {
         if (count <= 64) {
             avx512_moves::copy_masked(d, s, count);
             return destination;
@@ -103,14 +107,14 @@ template <>
                                                                                     const void *source,
                                                                                     std::uint64_t count)
 {
-    return copy_avx512_short_path_then<copy_avx512f, copy_over_short_path>(destination, source, count);
+    return copy_avx512_short_path_then<ShortMove::copy_short, copy_over_short_path>(destination, source, count);
 }
 
 template <>
 [[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *
 copy_tuned_short_first<copy_avx512bw>(void *destination, const void *source, std::uint64_t count)
 {
-    return copy_avx512_short_path_then<copy_avx512bw, copy_over_short_path>(destination, source, count);
+    return copy_avx512_short_path_then<ShortMove::masked, copy_over_short_path>(destination, source, count);
 }
 
 template <CopyFunction Variant>
@@ -121,14 +125,14 @@ template <>
                                                                                      const void *source,
                                                                                      std::uint64_t count)
 {
-    return copy_avx512_short_path_then<copy_avx512f, copy_medium_or_route>(destination, source, count);
+    return copy_avx512_short_path_then<ShortMove::copy_short, copy_medium_or_route>(destination, source, count);
 }
 
 template <>
 [[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *
 copy_tuned_medium_first<copy_avx512bw>(void *destination, const void *source, std::uint64_t count)
 {
-    return copy_avx512_short_path_then<copy_avx512bw, copy_medium_or_route>(destination, source, count);
+    return copy_avx512_short_path_then<ShortMove::masked, copy_medium_or_route>(destination, source, count);
 }
 
 namespace {
