@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include "copylib/copylib.h"
 #include "copylib/testing/testing_emulated_processor.h"
 #include "copylib/testing/testing_reset.h"
 
@@ -50,4 +51,32 @@ protected:
         stop_emulating_processor();
         reset_copylib_state();
     }
+};
+
+// A table of emulated processors, one per case (`Case::processor`): fresh
+// library state around each, the host's own level read once before any
+// emulation, and a threshold set beforehand, which spares the cache
+// detection so that the CPUID log holds the selection's own requests alone.
+template <typename Case>
+class EmulatedProcessorTest : public ::testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite()
+    {
+        reset_copylib_state();
+        host_level = instruction_set_level();
+    }
+    void SetUp() override
+    {
+        reset_copylib_state();
+        set_nontemporal_threshold(threshold);
+        emulate_processor(this->GetParam().processor);
+    }
+    void TearDown() override
+    {
+        stop_emulating_processor();
+        reset_copylib_state();
+    }
+
+    static constexpr std::uint64_t threshold = 3000;
+    static inline std::int32_t host_level = 0;
 };

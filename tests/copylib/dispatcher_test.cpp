@@ -89,30 +89,7 @@ const SelectionCase selection_cases[] = {
      {1, 0, 1, 1, 7, extended1, 0, 1}},
 };
 
-class DispatcherSelection : public testing::TestWithParam<SelectionCase> {
-protected:
-    static void SetUpTestSuite()
-    {
-        reset_copylib_state();
-        host_level = instruction_set_level();
-    }
-    void SetUp() override
-    {
-        reset_copylib_state();
-        // A threshold set beforehand spares the cache detection, so the log
-        // holds the selection's own requests alone.
-        set_nontemporal_threshold(threshold);
-        emulate_processor(GetParam().processor);
-    }
-    void TearDown() override
-    {
-        stop_emulating_processor();
-        reset_copylib_state();
-    }
-
-    static constexpr std::uint64_t threshold = 3000;
-    static inline std::int32_t host_level = 0;
-};
+using DispatcherSelection = EmulatedProcessorTest<SelectionCase>;
 
 TEST_P(DispatcherSelection, StopsAtTheFirstFailedTest)
 {

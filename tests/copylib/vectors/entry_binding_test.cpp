@@ -72,28 +72,7 @@ const WidthCase width_cases[] = {
      0},
 };
 
-class EntryBinding : public testing::TestWithParam<WidthCase> {
-protected:
-    static void SetUpTestSuite()
-    {
-        reset_copylib_state();
-        host_level = instruction_set_level();
-    }
-    void SetUp() override
-    {
-        reset_copylib_state();
-        set_nontemporal_threshold(threshold);
-        emulate_processor(GetParam().processor);
-    }
-    void TearDown() override
-    {
-        stop_emulating_processor();
-        reset_copylib_state();
-    }
-
-    static constexpr std::uint64_t threshold = 3000;
-    static inline std::int32_t host_level = 0;
-};
+using EntryBinding = EmulatedProcessorTest<WidthCase>;
 
 TEST_P(EntryBinding, ChoosesTheWidthForTheProcessor)
 {
