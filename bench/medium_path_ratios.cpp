@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/paired_rounds.h"
 #include "bench/system_memcpy.h"
 #include "copylib/fast_copy_target.h"
 #include "copylib/tuning/copy_tuned.h"
@@ -38,12 +39,6 @@ double bytes_per_tick(CopyFunction copy, unsigned char *destination, const unsig
     for (std::uint64_t i = 0; i < calls; ++i) copy(destination, source, count);
     const std::uint64_t ticks = read_timestamp() - start;
     return static_cast<double>(calls * count) / static_cast<double>(ticks);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -79,14 +74,11 @@ int main(int argc, char **argv)
     std::printf("\t%s/%s [spread]\n", routines[2].name, routines[1].name);
     for (std::size_t s = 0; s < std::size(sizes); ++s) {
         std::printf("%" PRIu64, sizes[s]);
-        for (std::size_t r = 0; r < routines.size(); ++r) std::printf("\t%.1f", median(rates[s][r]));
+        for (std::size_t r = 0; r < routines.size(); ++r) std::printf("\t%.1f", median_of(rates[s][r]));
         // Ratios per round (the routines ran back to back), then their median and range.
         const auto ratio = [&](std::size_t over, std::size_t under) {
-            std::vector<double> per_round;
-            for (int round = 0; round < rounds; ++round)
-                per_round.push_back(rates[s][over][round] / rates[s][under][round]);
-            const auto [low, high] = std::minmax_element(per_round.begin(), per_round.end());
-            std::printf("\t%.2f [%.2f-%.2f]", median(per_round), *low, *high);
+            const PairedRatio paired = paired_ratio(rates[s][over], rates[s][under]);
+            std::printf("\t%.2f [%.2f-%.2f]", paired.median, paired.lowest, paired.highest);
         };
         ratio(1, 0);
         ratio(2, 0);

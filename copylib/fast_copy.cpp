@@ -6,7 +6,7 @@
 #include "copylib/fast_copy_target.h"
 #include "copylib/processor/processor_feature_bits.h"
 #include "copylib/processor/processor_registers.h"
-#include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/tuned_binding.h"
 #include "copylib/variants/variants.h"
 
 namespace {
@@ -49,7 +49,7 @@ CopyFunction select_copy_variant()
 constinit std::atomic<CopyFunction> fast_copy_target{fast_copy_dispatch};
 
 // With a tuning plan in the environment that gives any count a route of its
-// own, fast_copy binds copy_tuned over the variant; otherwise the variant.
+// own, fast_copy binds the variant's tuned entry; otherwise the variant.
 extern "C" void *fast_copy_dispatch(void *destination, const void *source, std::uint64_t count)
 {
     const CopyFunction variant = tuned_fast_copy_target(select_copy_variant());

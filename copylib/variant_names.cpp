@@ -33,6 +33,7 @@ constexpr struct {
     {fast_copy_dispatch, "fast_copy_dispatch"},
     {copy_tuned, "copy_tuned"},
     {copy_tuned_first_call, "copy_tuned_first_call"},
+    {copy_tuned_crowded, "copy_tuned_crowded"},
 };
 
 } // namespace
@@ -54,7 +55,7 @@ const char *copy_routine_name(CopyFunction routine)
             return binding.name;
         }
     }
-    if (const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(routine)) return entry->name;
+    if (const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(routine)) return entry->name_of(routine);
     for (const auto &entries : {std::span<const CopyVariantEntry>(variant_entries), tuning_route_entries()}) {
         for (const CopyVariantEntry &entry : entries) {
             if (entry.routine == routine) {

@@ -25,5 +25,6 @@ std::span<const CopyVariantEntry> tuning_route_entries();
 
 // "copy_sse2" ... "copy_avx512bw", "fast_copy_dispatch" before binding,
 // "copy_tuned", "copy_tuned_sse2" ... "copy_tuned_avx512bw" (copy_tuned with
-// its variant fixed), a tuning route's name, or "unknown".
+// its variant fixed; "..._routes_first" for the entry's other shape),
+// "copy_tuned_crowded", a tuning route's name, or "unknown".
 const char *copy_routine_name(CopyFunction routine);

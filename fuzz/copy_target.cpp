@@ -95,7 +95,8 @@ std::uint64_t raw_count(FuzzInput &input)
 }
 
 // Up to two ranges for each route, from counts in the input, ascending; the
-// last may be left open.
+// last may be left open. A medium range's width comes from its lower bound's
+// low bits (none, :32 or :64), so that no further input is read.
 TuningPlan choose_plan(FuzzInput &input, std::vector<std::uint64_t> &bounds)
 {
     TuningPlan plan{};
@@ -104,7 +105,10 @@ TuningPlan choose_plan(FuzzInput &input, std::vector<std::uint64_t> &bounds)
         for (std::uint64_t &end : ends) end = raw_count(input);
         std::sort(ends.begin(), ends.end());
         for (std::size_t i = 0; i + 1 < ends.size(); i += 2) {
-            if (ends[i] < ends[i + 1]) ranges->ranges[ranges->size++] = {ends[i], ends[i + 1]};
+            if (ends[i] >= ends[i + 1]) continue;
+            constexpr std::uint32_t widths[] = {0, 32, 64, 0};
+            const std::uint32_t width = ranges == &plan.medium_copy ? widths[ends[i] & 3] : 0;
+            ranges->ranges[ranges->size++] = {ends[i], ends[i + 1], width};
         }
         if (ranges->size != 0 && input.flag()) ranges->ranges[ranges->size - 1].to = unbounded_count;
         for (std::size_t i = 0; i < ranges->size; ++i) {
@@ -169,12 +173,16 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
         const CopyRoutine &variant = variants[tuned_choice.below(variants.size())];
         const TuningPlan plan = choose_plan(input, bounds);
         bind_copy_tuned(variant.copy, plan);
-        // The generic routine, or the variant's own entry (fast_copy's
-        // binding under a plan): both take the routes just bound.
+        // The generic routine, or the variant's own entry in any shape
+        // (fast_copy's binding under a plan): all take the routes just bound.
         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant.copy);
-        if (entry != nullptr && tuned_choice.below(2) == 1) {
-            copy = entry->routine;
-            name = std::string(entry->name) + name.substr(std::string(routine.name).size());
+        // 0: the generic routine; else one of the entry's shapes.
+        const std::uint64_t shape = tuned_choice.below(4);
+        if (entry != nullptr && shape != 0) {
+            const CopyFunction shapes[] = {entry->routine, entry->routes_first,
+                                           entry->medium_first ? entry->medium_first : entry->routine};
+            copy = shapes[shape - 1];
+            name = std::string(entry->name_of(copy)) + name.substr(std::string(routine.name).size());
         }
         name += std::string(", over ") + variant.name + ", medium copy " + count_ranges_text(plan.medium_copy) +
                 ", string move " + count_ranges_text(plan.string_move);

@@ -175,9 +175,9 @@ void print_plan()
 {
     print_plan_threshold();
     print_plan_part("plan_string_move", TuningVariable::string_move, nullptr);
-    const char *no_medium = nullptr;
-    medium_copy_for(bound_variant(), &no_medium);
-    print_plan_part("plan_medium_copy", TuningVariable::medium_copy, no_medium);
+    const EnvironmentRanges medium = environment_ranges(TuningVariable::medium_copy);
+    print_plan_part("plan_medium_copy", TuningVariable::medium_copy,
+                    medium_copy_refusal(bound_variant(), medium.text.ranges));
     // copy_tuned and its per-variant entries read alike: the routes over a variant.
     const CopyFunction under = copy_tuned_variant_under(get_fast_copy_target());
     if (under == nullptr) {

@@ -194,9 +194,10 @@ SweepStrategies tuning_strategies(const StrategyRoutines &routines)
                 return std::vector<Strategy>{Strategy::ordinary, Strategy::nontemporal, Strategy::string_move};
             },
             [](std::uint64_t) { return std::vector<Strategy>{Strategy::ordinary, Strategy::nontemporal}; },
-            [medium = routines.medium != nullptr](std::uint64_t size) {
+            [medium = routines.medium != nullptr, medium_32 = routines.medium_32 != nullptr](std::uint64_t size) {
                 std::vector<Strategy> strategies{Strategy::ordinary, Strategy::string_move};
                 if (medium && size <= medium_top) strategies.push_back(Strategy::medium);
+                if (medium_32 && size <= medium_top) strategies.push_back(Strategy::medium_32);
                 return strategies;
             }};
 }
@@ -354,6 +355,9 @@ int main(int argc, char **argv)
                         available_memory(),
                         ""};
     context.routines.medium = medium_copy_for(context.routines.variant, &context.medium_why_not);
+    // Where both medium widths run, both are measured and the plan picks per range.
+    const CopyFunction medium_32 = medium_copy_of_width(context.routines.variant, 32, nullptr);
+    if (context.routines.medium != medium_32) context.routines.medium_32 = medium_32;
 
     ThreadTeam team(allowed_processors());
     TunePlan plan =

@@ -24,9 +24,7 @@ void reset_tuning_state()
 {
     environment_ranges_record.state.store(tuning_environment_not_read, std::memory_order_relaxed);
     program_tuning_plan.set.store(0, std::memory_order_relaxed);
-    tuned_routes.lowest_start.store(0, std::memory_order_relaxed);
-    tuned_routes.size.store(0, std::memory_order_relaxed);
-    tuned_routes.variant.store(copy_tuned_first_call, std::memory_order_relaxed);
+    unbind_tuned_routes();
 }
 
 } // namespace

@@ -15,12 +15,14 @@ struct AtomicCountRanges {
     std::atomic<std::uint64_t> size;
     std::atomic<std::uint64_t> from[max_count_ranges];
     std::atomic<std::uint64_t> to[max_count_ranges];
+    std::atomic<std::uint32_t> width[max_count_ranges];
 
     void store(const CountRanges &ranges)
     {
         for (std::size_t i = 0; i < ranges.size; ++i) {
             from[i].store(ranges.ranges[i].from, std::memory_order_relaxed);
             to[i].store(ranges.ranges[i].to, std::memory_order_relaxed);
+            width[i].store(ranges.ranges[i].width, std::memory_order_relaxed);
         }
         size.store(ranges.size, std::memory_order_relaxed);
     }
@@ -31,6 +33,7 @@ struct AtomicCountRanges {
         for (std::size_t i = 0; i < ranges.size; ++i) {
             ranges.ranges[i].from = from[i].load(std::memory_order_relaxed);
             ranges.ranges[i].to = to[i].load(std::memory_order_relaxed);
+            ranges.ranges[i].width = width[i].load(std::memory_order_relaxed);
         }
     }
 };

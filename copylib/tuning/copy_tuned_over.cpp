@@ -4,35 +4,159 @@
 #include <cstdint>
 
 #include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/route_lookup.h"
 #include "copylib/tuning/tuned_routes.h"
+#include "copylib/variants/medium/avx512_medium_moves.h"
+#include "copylib/variants/medium/medium_copy.h"
+#include "copylib/variants/misalignment/copy_sse2_short.h"
+#include "copylib/variants/unaligned_load/avx512_moves.h"
 #include "copylib/variants/variants.h"
-
-// The same comparison as copy_tuned's; the variant is a constant, so the
-// small counts' path ends in a direct jump.
-template <CopyFunction Variant>
-void *copy_tuned_over(void *destination, const void *source, std::uint64_t count)
-{
-    if (count < tuned_routes.lowest_start.load(std::memory_order_relaxed)) return Variant(destination, source, count);
-    return copy_on_route(destination, source, count);
-}
-
-template void *copy_tuned_over<copy_sse2>(void *, const void *, std::uint64_t);
-template void *copy_tuned_over<copy_ssse3>(void *, const void *, std::uint64_t);
-template void *copy_tuned_over<copy_sse2_unaligned>(void *, const void *, std::uint64_t);
-template void *copy_tuned_over<copy_avx>(void *, const void *, std::uint64_t);
-template void *copy_tuned_over<copy_avx512f>(void *, const void *, std::uint64_t);
-template void *copy_tuned_over<copy_avx512bw>(void *, const void *, std::uint64_t);
 
 namespace {
 
+// Below the lowest bound a direct jump to the variant, the rest through the
+// class table.
+template <CopyFunction Variant>
+[[gnu::always_inline]] inline void *copy_on_route_or_variant(void *destination, const void *source,
+                                                            std::uint64_t count)
+{
+    if (count < tuned_routes.lowest_start.load(std::memory_order_relaxed)) return Variant(destination, source, count);
+    return routine_in_class(count)(destination, source, count);
+}
+
+// After the short path, the class table alone: its classes below the plan
+// send their counts to the variant, so no comparison with the lowest bound
+// is needed, and the counts between the short path and the plan are few or
+// none (a plan from 129 bytes over an AVX-512 variant).
+inline void *copy_over_short_path(void *destination, const void *source, std::uint64_t count)
+{
+    return routine_in_class(count)(destination, source, count);
+}
+
+// The short copy each variant makes below 64 bytes (the AVX-512 variants'
+// short paths are their own, below).
+template <CopyFunction Variant>
+constexpr CopyFunction short_copy_of = copy_short;
+template <>
+constexpr CopyFunction short_copy_of<copy_sse2> = copy_sse2_short;
+
+} // namespace
+
+template <CopyFunction Variant>
+void *copy_tuned_over(void *destination, const void *source, std::uint64_t count)
+{
+    return copy_on_route_or_variant<Variant>(destination, source, count);
+}
+
+template <CopyFunction Variant>
+void *copy_tuned_short_first(void *destination, const void *source, std::uint64_t count)
+{
+    if (count < 64) [[likely]]
+        return short_copy_of<Variant>(destination, source, count);
+    return copy_over_short_path(destination, source, count);
+}
+
+namespace {
+
+// After the AVX-512 variants' short path: their own medium path inline below
+// the loaded bound, the class table beyond it. No jump between the entry and
+// the copy for the counts a plan gives the medium path first.
+inline void *copy_medium_or_route(void *destination, const void *source, std::uint64_t count)
+{
+    if (count < tuned_routes.medium_end.load(std::memory_order_relaxed)) [[likely]] {
+        medium_copy::copy_from_64_bytes<medium_copy::Avx512Moves>(static_cast<unsigned char *>(destination),
+                                                                  static_cast<const unsigned char *>(source), count);
+        return destination;
+    }
+    return routine_in_class(count)(destination, source, count);
+}
+
+// The AVX-512 variants' short path runs to 128 bytes: below 64 copy_short
+// or, for copy_avx512bw, its byte-masked move up to 64; then the pair of
+// 64-byte moves. `Beyond` takes the rest. Inlined, with all it calls, into
+// the flattened entries below, which carry the instruction set. (A flag, not
+// the variant: two functions' addresses compare as constants only where the
+// compiler knows neither can be interposed.)
+enum class ShortMove { copy_short, masked };
+
+template <ShortMove Short, void *(*Beyond)(void *, const void *, std::uint64_t)>
+inline void *copy_avx512_short_path_then(void *destination, const void *source, std::uint64_t count)
+{
+    auto *d = static_cast<unsigned char *>(destination);
+    auto *s = static_cast<const unsigned char *>(source);
+    if constexpr (Short == ShortMove::masked) {
+        if (count <= 64) {
+            avx512_moves::copy_masked(d, s, count);
+            return destination;
+        }
+    } else {
+        if (count < 64) [[likely]]
+            return copy_short(destination, source, count);
+    }
+    if (count <= 128) {
+        avx512_moves::copy_pair(d, s, count);
+        return destination;
+    }
+    return Beyond(destination, source, count);
+}
+
+} // namespace
+
+template <>
+[[gnu::target("avx512f"), gnu::flatten]] void *copy_tuned_short_first<copy_avx512f>(void *destination,
+                                                                                    const void *source,
+                                                                                    std::uint64_t count)
+{
+    return copy_avx512_short_path_then<ShortMove::copy_short, copy_over_short_path>(destination, source, count);
+}
+
+template <>
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *
+copy_tuned_short_first<copy_avx512bw>(void *destination, const void *source, std::uint64_t count)
+{
+    return copy_avx512_short_path_then<ShortMove::masked, copy_over_short_path>(destination, source, count);
+}
+
+template <CopyFunction Variant>
+void *copy_tuned_medium_first(void *destination, const void *source, std::uint64_t count);
+
+template <>
+[[gnu::target("avx512f"), gnu::flatten]] void *copy_tuned_medium_first<copy_avx512f>(void *destination,
+                                                                                     const void *source,
+                                                                                     std::uint64_t count)
+{
+    return copy_avx512_short_path_then<ShortMove::copy_short, copy_medium_or_route>(destination, source, count);
+}
+
+template <>
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *
+copy_tuned_medium_first<copy_avx512bw>(void *destination, const void *source, std::uint64_t count)
+{
+    return copy_avx512_short_path_then<ShortMove::masked, copy_medium_or_route>(destination, source, count);
+}
+
+namespace {
+
+#define TUNED_ENTRY(variant, suffix, short_below)                                                                  \
+    {"copy_tuned_" suffix, variant, copy_tuned_short_first<variant>, short_below,                                 \
+     "copy_tuned_" suffix "_routes_first", copy_tuned_over<variant>, nullptr, nullptr}
+#define TUNED_ENTRY_WITH_MEDIUM_FIRST(variant, suffix)                                                            \
+    {"copy_tuned_" suffix, variant, copy_tuned_short_first<variant>, 129,                                         \
+     "copy_tuned_" suffix "_routes_first", copy_tuned_over<variant>,                                              \
+     "copy_tuned_" suffix "_medium_first", copy_tuned_medium_first<variant>}
+
 constexpr CopyTunedOverEntry entries[] = {
-    {"copy_tuned_sse2", copy_sse2, copy_tuned_over<copy_sse2>},
-    {"copy_tuned_ssse3", copy_ssse3, copy_tuned_over<copy_ssse3>},
-    {"copy_tuned_sse2_unaligned", copy_sse2_unaligned, copy_tuned_over<copy_sse2_unaligned>},
-    {"copy_tuned_avx", copy_avx, copy_tuned_over<copy_avx>},
-    {"copy_tuned_avx512f", copy_avx512f, copy_tuned_over<copy_avx512f>},
-    {"copy_tuned_avx512bw", copy_avx512bw, copy_tuned_over<copy_avx512bw>},
+    TUNED_ENTRY(copy_sse2, "sse2", 64),
+    TUNED_ENTRY(copy_ssse3, "ssse3", 64),
+    TUNED_ENTRY(copy_sse2_unaligned, "sse2_unaligned", 64),
+    TUNED_ENTRY(copy_avx, "avx", 64),
+    TUNED_ENTRY_WITH_MEDIUM_FIRST(copy_avx512f, "avx512f"),
+    TUNED_ENTRY_WITH_MEDIUM_FIRST(copy_avx512bw, "avx512bw"),
 };
+
+#undef TUNED_ENTRY_WITH_MEDIUM_FIRST
+
+#undef TUNED_ENTRY
 
 } // namespace
 
@@ -52,7 +176,9 @@ const CopyTunedOverEntry *copy_tuned_over_entry_for(CopyFunction variant)
 const CopyTunedOverEntry *copy_tuned_over_entry_of(CopyFunction routine)
 {
     for (const CopyTunedOverEntry &entry : entries) {
-        if (entry.routine == routine) return &entry;
+        if (entry.routine == routine || entry.routes_first == routine ||
+            (entry.medium_first != nullptr && entry.medium_first == routine))
+            return &entry;
     }
     return nullptr;
 }

@@ -1,10 +1,26 @@
-// copy_tuned_over<variant>: copy_tuned with its variant fixed at compile time,
-// fast_copy's target when a plan is in force. Small counts cost one
-// comparison and a direct tail jump to the variant: no second load and no
-// indirect jump, which the generic copy_tuned needs to find its variant.
-// Every other count takes copy_tuned's routes.
+// The tuned entries with their variant fixed at compile time: fast_copy's
+// target when a plan is in force. Two shapes per variant, the binder picks
+// the one that suits the plan:
+//
+//   short path first   the variant's own short-path test and short copy,
+//                      then the class table (route_lookup.h), which sends
+//                      the counts below the plan to the variant: counts the
+//                      variant copies in its short path see no other test.
+//                      For plans whose routes start at or above the short
+//                      path's end.
+//   medium first       (the AVX-512 variants) the short path, then the
+//                      64-byte medium path inline for the counts from 129
+//                      below a loaded bound, then the class table: for plans
+//                      whose routes from 129 bytes on begin with the
+//                      variant's own medium path.
+//   routes first       the plan's lowest bound first, a direct jump to the
+//                      variant below it, then the class table: for plans
+//                      that route counts the short path would take.
+//
+// Either way a routed count ends in one indirect jump through the table.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "copylib/copy_function.h"
@@ -12,7 +28,25 @@
 struct CopyTunedOverEntry {
     const char *name; // "copy_tuned_" and the variant's name without "copy_"
     CopyFunction variant;
-    CopyFunction routine;
+    CopyFunction routine;          // short path first
+    std::uint64_t short_below;     // the counts `routine` copies in the variant's short path
+    const char *routes_first_name; // name and "_routes_first"
+    CopyFunction routes_first;
+    const char *medium_first_name; // name and "_medium_first"; nullptr when the variant has no such shape
+    CopyFunction medium_first;
+
+    // The shape for a plan whose lowest route starts at `lowest_start` and
+    // whose counts from 129 below `medium_end` take the 64-byte medium path.
+    CopyFunction shape_for(std::uint64_t lowest_start, std::uint64_t medium_end) const
+    {
+        if (lowest_start < short_below) return routes_first;
+        return medium_first != nullptr && medium_end != 0 ? medium_first : routine;
+    }
+    const char *name_of(CopyFunction shape) const
+    {
+        if (shape == routes_first) return routes_first_name;
+        return shape == medium_first ? medium_first_name : name;
+    }
 };
 
 // One per variant of the selection chain, in its order.
@@ -21,7 +55,7 @@ std::span<const CopyTunedOverEntry> copy_tuned_over_entries();
 // The entry whose small counts go to `variant`, or nullptr when it has none.
 const CopyTunedOverEntry *copy_tuned_over_entry_for(CopyFunction variant);
 
-// The entry `routine` is, or nullptr when it is none of them.
+// The entry `routine` is either shape of, or nullptr when it is none of them.
 const CopyTunedOverEntry *copy_tuned_over_entry_of(CopyFunction routine);
 
 // The variant `routine` sends the counts below the plan's routes to when it

@@ -55,6 +55,10 @@ public:
         put_count(range.from);
         put('-');
         if (range.to != unbounded_count) put_count(range.to);
+        if (range.width != 0) {
+            put(':');
+            put_decimal(range.width);
+        }
     }
     std::size_t length() const { return length_; }
 
@@ -78,16 +82,34 @@ std::size_t find(std::string_view text, char c, std::size_t from)
     return from;
 }
 
+// The width after an item's colon: 32 or 64, else 0.
+std::uint32_t read_width(std::string_view text)
+{
+    if (text.size() != 2) return 0;
+    if (text[0] == '3' && text[1] == '2') return 32;
+    if (text[0] == '6' && text[1] == '4') return 64;
+    return 0;
+}
+
 // Fills `result` in place (a returned copy of it could become a memcpy call).
-void read_items(std::string_view text, CountRangesText &result)
+void read_items(std::string_view text, RangeWidths widths, CountRangesText &result)
 {
     if (text.empty()) return refuse(result, CountRangesVerdict::empty, 0);
     CountRanges &read = result.ranges;
     std::size_t start = 0;
     for (std::size_t item = 1;; ++item) {
         const std::size_t end = find(text, ',', start);
-        const std::string_view item_text = text_slice(text, start, end - start);
+        std::string_view item_text = text_slice(text, start, end - start);
         if (item_text.empty()) return refuse(result, CountRangesVerdict::empty_item, item);
+        std::uint32_t width = 0;
+        if (widths == RangeWidths::accepted) {
+            const std::size_t colon = find(item_text, ':', 0);
+            if (colon != item_text.size()) {
+                width = read_width(text_slice(item_text, colon + 1));
+                if (width == 0) return refuse(result, CountRangesVerdict::bad_width, item);
+                item_text = text_slice(item_text, 0, colon);
+            }
+        }
         if (read.size != 0 && read.ranges[read.size - 1].to == unbounded_count)
             return refuse(result, CountRangesVerdict::after_open_range, item);
         const std::size_t dash = find(item_text, '-', 0);
@@ -101,7 +123,7 @@ void read_items(std::string_view text, CountRangesText &result)
         if (to.verdict != ByteCountVerdict::accepted)
             return refuse(result, CountRangesVerdict::bad_to, item, to.verdict);
         if (read.size == max_count_ranges) return refuse(result, CountRangesVerdict::too_many, item);
-        const CountRange range{from.bytes, to.bytes};
+        const CountRange range{from.bytes, to.bytes, width};
         read.ranges[read.size++] = range;
         if (range.from >= range.to) return refuse(result, CountRangesVerdict::reversed, item);
         if (read.size > 1) {
@@ -123,19 +145,19 @@ bool CountRanges::contains(std::uint64_t count) const
     return false;
 }
 
-CountRangesText parse_count_ranges(std::string_view text)
+CountRangesText parse_count_ranges(std::string_view text, RangeWidths widths)
 {
     CountRangesText result{CountRangesVerdict::accepted, ByteCountVerdict::accepted, 0, {}};
-    read_items(text, result);
+    read_items(text, widths, result);
     return result;
 }
 
-CountRangesText parse_count_ranges(const char *text)
+CountRangesText parse_count_ranges(const char *text, RangeWidths widths)
 {
     // Counted here rather than with strlen: nothing outside this file runs.
     std::size_t length = 0;
     while (text[length] != '\0') ++length;
-    return parse_count_ranges(std::string_view(text, length));
+    return parse_count_ranges(std::string_view(text, length), widths);
 }
 
 const char *count_ranges_verdict_phrase(CountRangesVerdict verdict)
@@ -152,6 +174,7 @@ const char *count_ranges_verdict_phrase(CountRangesVerdict verdict)
     case CountRangesVerdict::overlapping: return "has ranges that overlap";
     case CountRangesVerdict::after_open_range: return "has text after a range without TO (it must be the last)";
     case CountRangesVerdict::too_many: return "has more ranges than the library holds";
+    case CountRangesVerdict::bad_width: return "has a width other than :32 or :64";
     }
     return "";
 }
@@ -203,6 +226,11 @@ std::size_t format_count_ranges_refusal(const CountRangesText &refused, char *te
         writer.put_range(read.ranges[read.size - 2]);
         writer.put(" and ");
         writer.put_range(read.ranges[read.size - 1]);
+        break;
+    case CountRangesVerdict::bad_width:
+        writer.put("item ");
+        writer.put_decimal(refused.item);
+        writer.put(" has a width other than :32 or :64");
         break;
     case CountRangesVerdict::too_many:
         writer.put("has more than ");

@@ -10,10 +10,16 @@
 #include "copylib/settings/byte_count_text.h"
 
 // The counts from <= count < to; to == UINT64_MAX: no upper bound.
+// `width`: the medium path's vector width in bytes (32 or 64) where an item
+// named one, 0 where it did not (the variant's own medium path).
 struct CountRange {
     std::uint64_t from;
     std::uint64_t to;
+    std::uint32_t width = 0;
 };
+
+// Whether a list's items may end in ":32" or ":64" (COPYLIB_MEDIUM_COPY's may).
+enum class RangeWidths : std::uint8_t { refused, accepted };
 
 inline constexpr std::uint64_t unbounded_count = ~std::uint64_t{0};
 
@@ -41,6 +47,7 @@ enum class CountRangesVerdict : std::uint8_t {
     overlapping,      // a range starts inside the one before it
     after_open_range, // anything after a range without an upper bound
     too_many,         // more than max_count_ranges
+    bad_width,        // a width suffix other than :32 or :64 (where widths are accepted)
 };
 
 struct CountRangesText {
@@ -57,15 +64,17 @@ struct CountRangesText {
 
 // Comma-separated "FROM-TO" or "FROM-" items, each bound in the byte-count
 // spelling (FROM may be 0), ascending and disjoint, nothing else (no spaces).
+// With RangeWidths::accepted an item may end in ":32" or ":64".
 // Reads only the text; no allocation, no library call.
-CountRangesText parse_count_ranges(std::string_view text);
-CountRangesText parse_count_ranges(const char *text);
+CountRangesText parse_count_ranges(std::string_view text, RangeWidths widths = RangeWidths::refused);
+CountRangesText parse_count_ranges(const char *text, RangeWidths widths = RangeWidths::refused);
 
 // What a verdict means, as a phrase ("ranges overlap"); "" for accepted.
 const char *count_ranges_verdict_phrase(CountRangesVerdict verdict);
 
 // Writes the list as "32K-1M,16M-", each bound in its shortest exact
-// spelling (K, M or G where the bytes are a whole multiple), "none" for an
+// spelling (K, M or G where the bytes are a whole multiple), a range's width
+// after a colon ("129-512:32") where it has one, "none" for an
 // empty list. Writes at most `size` - 1 characters and a terminating NUL
 // (nothing for size 0); returns the length the whole text needs.
 std::size_t format_count_ranges(const CountRanges &ranges, char *text, std::size_t size);

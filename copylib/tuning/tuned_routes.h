@@ -1,5 +1,6 @@
-// copy_tuned's state: the plan compiled into routes for the bound variant.
-// Not part of the public interface.
+// The tuned entries' state: the plan compiled for the bound variant. Written
+// only by the binder (tuned_binding.cpp), read by the entries. Not part of
+// the public interface.
 #pragma once
 
 #include <atomic>
@@ -13,30 +14,51 @@
 // Medium ranges first, then string-move ranges.
 inline constexpr std::size_t max_tuned_routes = 2 * max_count_ranges;
 
+// One class per bit length of the count: class c holds the counts from 2^c
+// up to 2^(c+1) - 1 (class 0 holds 0 and 1).
+inline constexpr std::size_t route_classes = 64;
+
+// Binds the tuned entries over the processor's variant with the plan in
+// force and passes the call on: every route until then.
+extern "C" void *copy_tuned_first_call(void *destination, const void *source, std::uint64_t count);
+
+// The route of a class that holds two or more of the plan's bounds: tests
+// the routes in order, as the compiled record does, and jumps on.
+extern "C" void *copy_tuned_crowded(void *destination, const void *source, std::uint64_t count);
+
 // Each field is one plain load or store. Every routine ever stored copies
 // exactly at every count, so a reader that meets a route being rewritten
-// still copies right; `size` is published after the routes it counts.
+// still copies right.
 struct TunedRouteSlot {
     std::atomic<std::uint64_t> from;
     std::atomic<std::uint64_t> span; // to - from: count - from < span holds inside
     std::atomic<CopyFunction> routine;
 };
 
+// A class's counts below `bound` take routine[0], the others routine[1]: one
+// comparison, its flag the index. 32 bytes, so that no entry straddles a
+// cache line.
+struct alignas(32) TunedRouteClass {
+    std::atomic<std::uint64_t> bound{0};
+    std::atomic<CopyFunction> routine[2]{copy_tuned_first_call, copy_tuned_first_call};
+};
+
 struct TunedRoutes {
     // Counts below it go straight to the variant; 0 until bound.
     std::atomic<std::uint64_t> lowest_start;
+    // The counts from 129 below it take the 64-byte medium path, which the
+    // AVX-512 variants' medium-first entries copy inline; 0: none.
+    std::atomic<std::uint64_t> medium_end;
     // The first-call binder until bound.
     std::atomic<CopyFunction> variant;
+    // The routes in the order a count is tested against them (for a class
+    // with more than one of their bounds inside, and for the tools).
     std::atomic<std::uint64_t> size;
     TunedRouteSlot routes[max_tuned_routes];
+    TunedRouteClass classes[route_classes];
 };
 
 COPYLIB_HIDDEN extern TunedRoutes tuned_routes;
 
-// Binds copy_tuned over the processor's variant with the plan in force and
-// passes the call on: copy_tuned's variant until then.
-extern "C" void *copy_tuned_first_call(void *destination, const void *source, std::uint64_t count);
-
-// copy_tuned's routes for a count at or above lowest_start (the variant when
-// none holds it), shared by copy_tuned and copy_tuned_over.
-COPYLIB_HIDDEN void *copy_on_route(void *destination, const void *source, std::uint64_t count);
+// Back to unbound: every count to the first-call binder. For the test seams.
+void unbind_tuned_routes();

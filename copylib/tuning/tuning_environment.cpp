@@ -6,14 +6,14 @@ constinit EnvironmentRangesRecord environment_ranges_record{};
 
 namespace {
 
-void read_variable(const char *name, EnvironmentRangesRecord::Variable &record)
+void read_variable(const char *name, RangeWidths widths, EnvironmentRangesRecord::Variable &record)
 {
     const char *value = std::getenv(name);
     if (value == nullptr) {
         record.present.store(0, std::memory_order_relaxed);
         return;
     }
-    const CountRangesText text = parse_count_ranges(value);
+    const CountRangesText text = parse_count_ranges(value, widths);
     record.verdict.store(static_cast<std::uint8_t>(text.verdict), std::memory_order_relaxed);
     record.number.store(static_cast<std::uint8_t>(text.number), std::memory_order_relaxed);
     record.item.store(text.item, std::memory_order_relaxed);
@@ -25,8 +25,9 @@ void read_environment_once()
 {
     EnvironmentRangesRecord &record = environment_ranges_record;
     if (record.state.load(std::memory_order_acquire) != tuning_environment_not_read) return;
-    read_variable(string_move_variable, record.variables[0]);
-    read_variable(medium_copy_variable, record.variables[1]);
+    read_variable(string_move_variable, RangeWidths::refused, record.variables[0]);
+    // Only the medium path comes in widths.
+    read_variable(medium_copy_variable, RangeWidths::accepted, record.variables[1]);
     record.state.store(tuning_environment_read, std::memory_order_release);
 }
 

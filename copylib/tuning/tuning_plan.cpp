@@ -18,6 +18,7 @@ void load_environment_part(TuningVariable variable, CountRanges &ranges)
     for (std::size_t i = 0; i < found.text.ranges.size; ++i) {
         ranges.ranges[i].from = found.text.ranges.ranges[i].from;
         ranges.ranges[i].to = found.text.ranges.ranges[i].to;
+        ranges.ranges[i].width = found.text.ranges.ranges[i].width;
     }
     ranges.size = found.text.ranges.size;
 }
@@ -57,12 +58,11 @@ TuningPlanSource tuning_plan_source()
                                                                         : TuningPlanSource::environment;
 }
 
-void set_tuning_plan(const TuningPlan &plan)
+void store_program_tuning_plan(const TuningPlan &plan)
 {
     program_tuning_plan.string_move.store(plan.string_move);
     program_tuning_plan.medium_copy.store(plan.medium_copy);
     program_tuning_plan.set.store(1, std::memory_order_release);
-    rebind_copy_tuned(plan);
 }
 
 bool tuning_plan_is_empty(const TuningPlan &plan)

@@ -1,7 +1,8 @@
 // The tuning plan: the counts fast_copy copies with the string move (REP
 // MOVSB) and with the medium path, instead of the bound variant. Read from
 // COPYLIB_STRING_MOVE and COPYLIB_MEDIUM_COPY once per process, or set by a
-// program (a test, copylib_tune) through set_tuning_plan.
+// program (a test, copylib_tune) through set_tuning_plan (copy_tuned.h, the
+// binder, which stores it here).
 #pragma once
 
 #include <atomic>
@@ -9,7 +10,6 @@
 
 #include "copylib/copylib_export.h"
 #include "copylib/tuning/atomic_count_ranges.h"
-#include "copylib/tuning/copy_tuned.h"
 #include "copylib/tuning/count_ranges.h"
 
 struct TuningPlan {
@@ -31,10 +31,9 @@ TuningPlanSource tuning_plan_source();
 // that decides fast_copy's binding.
 TuningPlan environment_tuning_plan();
 
-// Replaces the plan in force. fast_copy's binding is not changed by it;
-// copy_tuned applies the new plan from the next call on. Not for use while
-// another thread is inside copy_tuned's first call.
-void set_tuning_plan(const TuningPlan &plan);
+// Makes `plan` the plan in force, for the binder's set_tuning_plan, which
+// then applies it.
+void store_program_tuning_plan(const TuningPlan &plan);
 
 bool tuning_plan_is_empty(const TuningPlan &plan);
 

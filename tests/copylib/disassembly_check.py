@@ -444,9 +444,9 @@ def small_counts_jump_straight_on(routine: Routine) -> list[str]:
 
 def small_counts_jump_directly_to(variant: str) -> Check:
     """The routine opens with a comparison of the count (%rdx), after at most
-    one load, and a branch; the small counts then reach a direct jump to
-    variant with no other memory access, store, call or vector instruction,
-    the other counts a jump to copy_on_route, and nothing jumps indirectly."""
+    one load, and a branch; the counts below the plan's routes then reach a
+    direct jump to variant with no memory access but the bound's load, no
+    store, call, indirect transfer or vector instruction."""
     def check(routine: Routine) -> list[str]:
         body = [i for i in routine.instructions if not is_padding(i)]
         start = 1 if body and body[0].mnemonic == "mov" else 0
@@ -454,21 +454,82 @@ def small_counts_jump_directly_to(variant: str) -> Check:
                 or not body[start + 1].mnemonic.startswith("j"):
             return ["does not open with a comparison of the count and a branch: " +
                     "; ".join(map(str, body[:start + 2]))]
-        problems = [f"jumps indirectly: {i}" for i in routine.instructions if is_indirect(i)]
         jumps = [index for index in transfers_to(routine, variant)
                  if routine.instructions[index].mnemonic.startswith("j")]
         if not jumps:
-            problems.append(f"never jumps to {variant}")
+            return [f"never jumps to {variant}"]
         path = [routine.instructions[index] for index in sorted(paths_between(routine, [0], jumps))]
-        problems += [f"on the way to {variant}: {i}" for i in path
-                     if i.stores_to_memory() or is_call(i) or i.is_vector()]
+        problems = [f"on the way to {variant}: {i}" for i in path
+                    if i.stores_to_memory() or is_call(i) or i.is_vector() or is_indirect(i)]
         # A direct branch's annotation names a template with its parameters.
         loads = [i for i in path if i.accesses_memory() and not is_transfer(i)]
         if len(loads) > 1:
             problems.append(f"loads more than the bound on the way to {variant}: " + "; ".join(map(str, loads)))
-        if not transfers_to(routine, "copy_on_route"):
-            problems.append("never jumps to copy_on_route")
         return problems
+    return check
+
+
+TABLE_JUMP = re.compile(r"\*(0x[0-9a-f]+)?\(%\w+,%\w+,8\)")
+
+
+def routes_through_class_table(indirect_jumps: int, copy_loops: bool = False) -> Check:
+    """The route is found in constant time: no loop (with copy_loops, none
+    on the way to the table's jump), and the routine's indirect_jumps
+    indirect transfers are tail jumps, the last of them through a table slot
+    picked by an index register (jmp *d(%b,%i,8))."""
+    def check(routine: Routine) -> list[str]:
+        looping = set().union(*loops(routine)) if loops(routine) else set()
+        if copy_loops:
+            table = [index for index, i in enumerate(routine.instructions) if is_indirect(i)]
+            looping &= paths_between(routine, [0], table)
+        problems = [f"loops: {routine.instructions[min(looping)]}"] if looping else []
+        indirect = [i for i in routine.instructions if is_indirect(i)]
+        if len(indirect) != indirect_jumps or not all(i.mnemonic == "jmp" for i in indirect) \
+                or not indirect or not TABLE_JUMP.fullmatch(indirect[-1].operands):
+            problems.append("does not end in one jump through the class table: " + "; ".join(map(str, indirect)))
+        return problems
+    return check
+
+
+def plan_read_after(limit: int) -> Check:
+    """Nothing of the plan is read before the count is compared with limit
+    (the end of the short path): in address order, no RIP-relative operand
+    before the first comparison of the count (%rdx) with limit."""
+    def check(routine: Routine) -> list[str]:
+        compares = {f"${limit:#x},%rdx", f"${limit - 1:#x},%rdx"}
+        for instruction in routine.instructions:
+            if instruction.mnemonic == "cmp" and instruction.operands in compares:
+                return []
+            if "(%rip)" in instruction.operands:
+                return [f"reads before comparing the count with {limit}: {instruction}"]
+        return [f"never compares the count with {limit}"]
+    return check
+
+
+def short_path_first(limits: tuple[int, ...], callee: str | None) -> Check:
+    """Opens with the variant's own short-path test, a comparison of the count
+    (%rdx) with one of limits, and a branch; the short path (to a tail jump
+    to callee, and to every return) reads nothing in memory but the blocks
+    (no RIP-relative operand) and makes no call or indirect transfer: the
+    plan costs the short counts nothing."""
+    compares = {f"${limit:#x},%rdx" for limit in limits}
+    def check(routine: Routine) -> list[str]:
+        body = [i for i in routine.instructions if not is_padding(i)]
+        if len(body) < 2 or not (body[0].mnemonic == "cmp" and body[0].operands in compares) \
+                or not body[1].mnemonic.startswith("j"):
+            return ["does not open with the variant's short-path test: " + "; ".join(map(str, body[:2]))]
+        goals = [index for index, i in enumerate(routine.instructions) if i.mnemonic.startswith("ret")]
+        if callee is not None:
+            jumps = [index for index in transfers_to(routine, callee)
+                     if routine.instructions[index].mnemonic.startswith("jmp")]
+            if not jumps:
+                return [f"has no short path to {callee}"]
+            goals += jumps
+        if not goals:
+            return ["has no short path to a return"]
+        path = [routine.instructions[index] for index in sorted(paths_between(routine, [0], goals))]
+        return [f"on the short path: {i}" for i in path
+                if "(%rip)" in i.operands or i.symbol == "tuned_routes" or is_call(i) or is_indirect(i)]
     return check
 
 
@@ -692,8 +753,14 @@ MEDIUM_AVX_MOVES = r"\{anonymous\}::copy_medium_avx_from_64_bytes"
 # copy_tuned, which routes them: ordinary stores only on the medium paths,
 # the VZEROUPPER discipline of the variant of the same instruction set, and
 # no vector register and no call in copy_tuned, nor in its per-variant
-# entries, whose small counts jump straight to their variant.
+# entries: the routes-first shape's small counts jump straight to their
+# variant, the short-path shape's short counts see nothing of the plan; the
+# routes are found in constant time, through the class table.
 TUNED_VARIANTS = ["copy_sse2", "copy_ssse3", "copy_sse2_unaligned", "copy_avx", "copy_avx512f", "copy_avx512bw"]
+# The short copy each variant below 64 bytes ends in (the AVX-512 variants'
+# short paths run to 128 bytes with 64-byte moves of their own, checked apart).
+SHORT_COPIES = {"copy_sse2": "copy_sse2_short", "copy_ssse3": "copy_short", "copy_sse2_unaligned": "copy_short",
+                "copy_avx": "copy_short"}
 TUNING_RULES = [
     Rule(r"copy_string_move", [only_string_move("movsb")]),
     Rule(r"copy_medium_avx512", [forbids("vzeroupper", "vmovntdq", "sfence"), no_registers("ymm"),
@@ -703,10 +770,29 @@ TUNING_RULES = [
     Rule(MEDIUM_AVX_MOVES, [no_registers("zmm"), requires("vmovups", "vmovaps", "vzeroupper"),
                             forbids("vmovntps", "vmovntdq", "sfence"), vzeroupper_before_exits,
                             no_wide_after_vzeroupper, no_calls]),
-    Rule(r"copy_tuned", [no_registers("xmm", "ymm", "zmm"), no_calls, small_counts_jump_straight_on]),
-    *[Rule(f"copy_tuned_over<&{variant}>", [no_registers("xmm", "ymm", "zmm"), no_calls,
-                                             small_counts_jump_directly_to(variant)]) for variant in TUNED_VARIANTS],
-    Rule(r"copy_on_route", [no_registers("xmm", "ymm", "zmm"), no_calls]),
+    Rule(r"copy_tuned", [no_registers("xmm", "ymm", "zmm"), no_calls, small_counts_jump_straight_on,
+                         routes_through_class_table(indirect_jumps=2)]),
+    *[Rule(f"copy_tuned_over<&{variant}>", [no_registers("xmm", "ymm", "zmm"), no_calls, small_counts_jump_directly_to(variant),
+                                             routes_through_class_table(indirect_jumps=1)])
+      for variant in TUNED_VARIANTS],
+    *[Rule(f"copy_tuned_short_first<&{variant}>",
+           [no_registers("xmm", "ymm", "zmm"), no_calls, short_path_first((0x3f, 0x40), short),
+            routes_through_class_table(indirect_jumps=1)])
+      for variant, short in SHORT_COPIES.items()],
+    Rule(r"copy_tuned_short_first<&copy_avx512(f|bw)>",
+         [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16), requires("vmovdqu64"), no_calls,
+          routes_through_class_table(indirect_jumps=1)]),
+    Rule(r"copy_tuned_short_first<&copy_avx512f>", [short_path_first((0x3f, 0x40), "copy_short")]),
+    Rule(r"copy_tuned_short_first<&copy_avx512bw>",
+         [requires("bzhi", "kmovq", "vmovdqu8"), short_path_first((0x40,), None)]),
+    # The medium path inline after the short path: copy_medium_avx512's
+    # discipline, and the class table for the rest.
+    Rule(r"copy_tuned_medium_first<&copy_avx512(f|bw)>",
+         [forbids("vzeroupper", "vmovntdq", "sfence"), no_registers("ymm"), vector_registers_from(16),
+          requires("vmovdqu64", "vmovdqa64"), no_calls, routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
+    Rule(r"copy_tuned_medium_first<&copy_avx512f>", [plan_read_after(0x80)]),
+    Rule(r"copy_tuned_medium_first<&copy_avx512bw>", [requires("bzhi", "kmovq", "vmovdqu8"), plan_read_after(0x80)]),
+    Rule(r"copy_tuned_crowded", [no_registers("xmm", "ymm", "zmm"), no_calls]),
 ]
 
 # fast_move's and fast_set's routines: one template at three widths. The
@@ -773,6 +859,7 @@ RULES = [
     # Every routine of every library checked.
     Rule(r".*", [no_library_copy_calls]),
     Rule(r"copy_short|copy_block_tail", [no_instruction_beyond_sse2]),
+    Rule(r"copy_sse2_short", [no_instruction_beyond_sse2, no_registers("xmm", "ymm", "zmm")]),
     *MISALIGNMENT_RULES,
     *UNALIGNED_LOAD_RULES,
     *TUNING_RULES,

@@ -419,8 +419,27 @@ class KernelTest(RuleCase):
         })
 
 
+# The class table's lookup: the count's bit length, the class's bound, and a
+# tail jump through the slot on its side of the bound.
+def class_table_jump(start: int) -> list[str]:
+    return [f"{start:x}: mov    %rdx,%rax",
+            f"{start + 3:x}: lea    0x0(%rip),%r8",
+            f"{start + 6:x}: R_X86_64_PC32 tuned_routes+0x19c",
+            f"{start + 10:x}: or     $0x1,%rax",
+            f"{start + 14:x}: bsr    %rax,%rax",
+            f"{start + 18:x}: lea    0xd(%rax),%rcx",
+            f"{start + 22:x}: shl    $0x5,%rcx",
+            f"{start + 26:x}: add    %r8,%rcx",
+            f"{start + 29:x}: mov    (%rcx),%rcx",
+            f"{start + 32:x}: cmp    %rcx,%rdx",
+            f"{start + 35:x}: setae  %cl",
+            f"{start + 38:x}: movzbl %cl,%ecx",
+            f"{start + 41:x}: lea    0x35(%rcx,%rax,4),%rax",
+            f"{start + 46:x}: jmp    *(%r8,%rax,8)"]
+
+
 # copy_tuned: the count against the lowest range start, the variant's load
-# and an indirect tail jump for the small counts; the routes elsewhere.
+# and an indirect tail jump for the small counts; the class table for the rest.
 GOOD_COPY_TUNED = [
     "0: mov    0x0(%rip),%rax",
     "3: R_X86_64_PC32 tuned_routes-0x4",
@@ -429,11 +448,10 @@ GOOD_COPY_TUNED = [
     "c: mov    0x0(%rip),%rax",
     "f: R_X86_64_PC32 tuned_routes+0x4",
     "13: jmp    *%rax",
-    "18: jmp    1d <copy_tuned+0x1d>",
-    "19: R_X86_64_PLT32 copy_on_route(void*, void const*, unsigned long)",
+    *class_table_jump(0x18),
 ]
-# copy_tuned's entry over copy_avx512bw: the same comparison, then a direct
-# tail jump to the variant; the routes elsewhere.
+# copy_tuned's entry over copy_avx512bw, routes first: the same comparison,
+# then a direct tail jump to the variant; the class table for the rest.
 TUNED_OVER_SYMBOL = "void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)"
 GOOD_TUNED_OVER = [
     "0: mov    0x0(%rip),%rax",
@@ -442,9 +460,42 @@ GOOD_TUNED_OVER = [
     "a: jae    18 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x18>",
     "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
     "d: R_X86_64_PLT32 copy_avx512bw",
-    "18: jmp    1d <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x1d>",
-    "19: R_X86_64_PLT32 copy_on_route(void*, void const*, unsigned long)",
+    *class_table_jump(0x18),
 ]
+# The short path first over copy_avx: the variant's own test, a tail jump to
+# copy_short; then the class table alone.
+SHORT_FIRST_SYMBOL = "void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)"
+GOOD_SHORT_FIRST = [
+    "0: cmp    $0x3f,%rdx",
+    "4: ja     10 <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0x10>",
+    "6: jmp    b <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0xb>",
+    "7: R_X86_64_PLT32 copy_short",
+    *class_table_jump(0x10),
+]
+# Over copy_avx512bw: the masked move up to 64 bytes, the pair of 64-byte
+# moves up to 128, then the class table.
+SHORT_FIRST_BW_SYMBOL = "void* copy_tuned_short_first<&copy_avx512bw>(void*, void const*, unsigned long)"
+GOOD_SHORT_FIRST_BW = [
+    "0: cmp    $0x40,%rdx",
+    "4: ja     30 <SYMBOL+0x30>",
+    "6: mov    $0xffffffffffffffff,%rax",
+    "d: bzhi   %rdx,%rax,%rax",
+    "12: kmovq  %rax,%k1",
+    "17: vmovdqu8 (%rsi),%zmm16{%k1}{z}",
+    "1d: vmovdqu8 %zmm16,(%rdi){%k1}",
+    "23: mov    %rdi,%rax",
+    "26: ret",
+    "30: cmp    $0x80,%rdx",
+    "37: ja     60 <SYMBOL+0x60>",
+    "39: vmovdqu64 (%rsi),%zmm16",
+    "3f: vmovdqu64 -0x40(%rsi,%rdx,1),%zmm17",
+    "47: vmovdqu64 %zmm16,(%rdi)",
+    "4d: vmovdqu64 %zmm17,-0x40(%rdi,%rdx,1)",
+    "55: mov    %rdi,%rax",
+    "58: ret",
+    *class_table_jump(0x60),
+]
+GOOD_SHORT_FIRST_BW = [line.replace("SYMBOL", SHORT_FIRST_BW_SYMBOL) for line in GOOD_SHORT_FIRST_BW]
 MEDIUM_AVX_SYMBOL = "(anonymous namespace)::copy_medium_avx_from_64_bytes(void*, void const*, unsigned long)"
 # Two sizes: both ends, or a loop of aligned stores and the tail; VZEROUPPER
 # before each return.
@@ -498,9 +549,12 @@ class TuningTest(RuleCase):
             "no count test first": (["0: test   %rdx,%rdx", *GOOD_COPY_TUNED], "does not open"),
             "a store before the jump": (inserted(GOOD_COPY_TUNED, "13: jmp    *%rax", "12: mov    %rdx,(%rdi)"),
                                         "on the way to the indirect jump"),
-            "memcpy": (replaced(GOOD_COPY_TUNED,
-                                "19: R_X86_64_PLT32 copy_on_route(void*, void const*, unsigned long)",
-                                "19: R_X86_64_PLT32 memcpy"), "calls the C library's copy"),
+            "memcpy": (replaced(GOOD_COPY_TUNED, "13: jmp    *%rax", "13: jmp    18 <copy_tuned+0x18>")
+                       + ["14: R_X86_64_PLT32 memcpy"], "calls the C library's copy"),
+            "a loop over the routes": (inserted(GOOD_COPY_TUNED, "46: jmp    *(%r8,%rax,8)",
+                                                "44: jb     18 <copy_tuned+0x18>"), "loops"),
+            "the route loaded, then jumped to": (replaced(GOOD_COPY_TUNED, "46: jmp    *(%r8,%rax,8)",
+                                                          "46: jmp    *%rax"), "class table"),
         })
 
     def test_tuned_over_faults(self):
@@ -509,7 +563,7 @@ class TuningTest(RuleCase):
             "the variant loaded, an indirect jump":
                 (replaced(replaced(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
                                    "c: mov    0x0(%rip),%rax"), "d: R_X86_64_PLT32 copy_avx512bw",
-                          "f: R_X86_64_PC32 tuned_routes+0x4") + ["13: jmp    *%rax"], "jumps indirectly"),
+                          "f: R_X86_64_PC32 tuned_routes+0x4") + ["13: jmp    *%rax"], "never jumps to copy_avx512bw"),
             "another variant": (replaced(GOOD_TUNED_OVER, "d: R_X86_64_PLT32 copy_avx512bw",
                                          "d: R_X86_64_PLT32 copy_avx512f"), "never jumps to copy_avx512bw"),
             "a call": (replaced(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
@@ -521,8 +575,41 @@ class TuningTest(RuleCase):
                                                  "b: mov    %rdx,(%rdi)"), "on the way to copy_avx512bw"),
             "a vector register": (inserted(GOOD_TUNED_OVER, "7: cmp    %rax,%rdx", "6: movq   %xmm0,%rax"),
                                   "uses xmm"),
-            "no route": (replaced(GOOD_TUNED_OVER, "19: R_X86_64_PLT32 copy_on_route(void*, void const*, unsigned long)",
-                                  "19: R_X86_64_PLT32 copy_tuned"), "never jumps to copy_on_route"),
+            "no class table": (replaced(GOOD_TUNED_OVER, "46: jmp    *(%r8,%rax,8)", "46: call   *(%r8,%rax,8)")
+                               + ["4a: ret"], "class table"),
+        })
+
+    def test_plan_read_after_the_short_path(self):
+        check = dc.plan_read_after(0x80)
+        good = dc.parse_disassembly(routine(SHORT_FIRST_BW_SYMBOL, *GOOD_SHORT_FIRST_BW))[0]
+        self.assertEqual(check(good), [])
+        early = dc.parse_disassembly(routine(SHORT_FIRST_BW_SYMBOL, *inserted(
+            GOOD_SHORT_FIRST_BW, "0: cmp    $0x40,%rdx", "0: mov    0x0(%rip),%rcx")))[0]
+        self.assertTrue(any("reads before comparing" in problem for problem in check(early)))
+        never = dc.parse_disassembly(routine(SHORT_FIRST_BW_SYMBOL, *replaced(
+            GOOD_SHORT_FIRST_BW, "30: cmp    $0x80,%rdx", "30: cmp    $0x100,%rdx")))[0]
+        self.assertTrue(check(never))
+
+    def test_short_path_first(self):
+        self.assert_clean(SHORT_FIRST_SYMBOL, GOOD_SHORT_FIRST)
+        self.assert_clean(SHORT_FIRST_BW_SYMBOL, GOOD_SHORT_FIRST_BW)
+        self.assert_faults(SHORT_FIRST_SYMBOL, {
+            "the plan's bound first": (GOOD_TUNED_OVER, "does not open with the variant's short-path test"),
+            "the bound read on the short path": (inserted(GOOD_SHORT_FIRST, "0: cmp    $0x3f,%rdx",
+                                                          "0: mov    0x0(%rip),%rcx"), "short-path test"),
+            "another short copy": (replaced(GOOD_SHORT_FIRST, "7: R_X86_64_PLT32 copy_short",
+                                            "7: R_X86_64_PLT32 copy_sse2_short"), "has no short path to copy_short"),
+            "the short counts routed": (inserted(GOOD_SHORT_FIRST, "6: jmp    b <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0xb>",
+                                                 "5: cmp    0x0(%rip),%rdx"), "on the short path"),
+        })
+        self.assert_faults(SHORT_FIRST_BW_SYMBOL, {
+            "a low register": (replaced(GOOD_SHORT_FIRST_BW, "1d: vmovdqu8 %zmm16,(%rdi){%k1}",
+                                        "1d: vmovdqu8 %zmm0,(%rdi){%k1}"), "zmm0"),
+            "the limit of the others": (replaced(GOOD_SHORT_FIRST_BW, "0: cmp    $0x40,%rdx", "0: cmp    $0x3f,%rdx"),
+                                        "short-path test"),
+            "vzeroupper": (inserted(GOOD_SHORT_FIRST_BW, "26: ret", "23: vzeroupper"), "vzeroupper"),
+            "the bound read on the pair's path": (inserted(GOOD_SHORT_FIRST_BW, "39: vmovdqu64 (%rsi),%zmm16",
+                                                           "38: mov    0x0(%rip),%rcx"), "on the short path"),
         })
 
     def test_medium_path_faults(self):

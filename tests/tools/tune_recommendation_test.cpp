@@ -117,6 +117,21 @@ TEST(TuneRecommendation, TheFasterOfTwoLeadersWinsASize)
     EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{4 * KiB, 256 * KiB}, {2 * MiB, 0}}));
 }
 
+// Where both medium widths were measured, each size goes to the faster one
+// that leads the variant, and the ranges name their width.
+TEST(TuneRecommendation, EachMediumWidthTakesTheSizesWhereItIsFaster)
+{
+    TuneMeasurements measured = measured_run();
+    measured.hot[0] = rates_at(256, {{Strategy::ordinary, 20}, {Strategy::string_move, 10}, {Strategy::medium, 24},
+                                     {Strategy::medium_32, 30}});
+    measured.hot[1] = rates_at(1 * KiB, {{Strategy::ordinary, 46}, {Strategy::string_move, 32},
+                                         {Strategy::medium, 56}, {Strategy::medium_32, 50}});
+    const TuneRecommendation recommendation = recommendation_for(measured);
+    EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 1 * KiB, 32}, {1 * KiB, 4 * KiB}}));
+    EXPECT_EQ(apply_line(recommendation), "export COPYLIB_NONTEMPORAL_THRESHOLD=512K "
+                                          "COPYLIB_STRING_MOVE=32K-256K,2M- COPYLIB_MEDIUM_COPY=256-1K:32,1K-4K");
+}
+
 TEST(TuneRecommendation, SizesCutShortByMemoryBoundTheLastRange)
 {
     TunePlan plan = small_plan();
@@ -255,6 +270,14 @@ TEST(PlanRanges, SpellsRangesInTheLibrarysSyntax)
     EXPECT_EQ(ranges_text({}), "none");
     EXPECT_EQ(ranges_text({{32 * KiB, MiB}, {16 * MiB, 0}}), "32K-1M,16M-");
     EXPECT_EQ(ranges_text({{192, 1536}}), "192-1536");
+    EXPECT_EQ(ranges_text({{129, 512, 32}, {512, 3 * KiB, 64}}), "129-512:32,512-3K:64");
+}
+
+TEST(PlanRanges, MergesTwoListsInAscendingOrderKeepingEachWidth)
+{
+    EXPECT_EQ(merged_ranges({{1, 4}, {16, 32}}, {{4, 8, 32}, {64, 0, 32}}),
+              (std::vector<CopyRange>{{1, 4}, {4, 8, 32}, {16, 32}, {64, 0, 32}}));
+    EXPECT_EQ(merged_ranges({}, {{5, 8, 32}}), (std::vector<CopyRange>{{5, 8, 32}}));
 }
 
 TEST(PlanRanges, JoinsOnlyRangesThatTouch)

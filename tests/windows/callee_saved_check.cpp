@@ -17,6 +17,7 @@
 #include "copylib/copylib.h"
 #include "copylib/move/move_names.h"
 #include "copylib/set/set_names.h"
+#include "copylib/tuning/copy_tuned.h"
 #include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
@@ -195,6 +196,11 @@ std::vector<Routine> routines()
     for (const CopyVariantEntry &variant : copy_variant_entries()) {
         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant.routine);
         routines.push_back({entry->name, entry->routine, instruction_set_level() >= variant.minimum_level, false});
+        routines.push_back(
+            {entry->routes_first_name, entry->routes_first, instruction_set_level() >= variant.minimum_level, false});
+        if (entry->medium_first != nullptr)
+            routines.push_back({entry->medium_first_name, entry->medium_first,
+                                instruction_set_level() >= variant.minimum_level, false});
     }
     routines.push_back({"copy_short", copy_short, true, false, 63});
     routines.push_back({"copy_movsb", copy_movsb, true, false});

@@ -4,6 +4,12 @@
 
 namespace {
 
+std::vector<CopyRange> with_width(std::vector<CopyRange> ranges, std::uint32_t width)
+{
+    for (CopyRange &range : ranges) range.width = width;
+    return ranges;
+}
+
 std::vector<std::uint64_t> sizes_of(const std::vector<SizeVerdict> &verdicts, std::uint64_t below)
 {
     std::vector<std::uint64_t> sizes;
@@ -33,10 +39,13 @@ PlanFromLeads plan_from_leads(const TunePlan &plan, const TuneVerdicts &verdicts
     const std::uint64_t walk_start = plan.threshold_sizes.empty() ? ~std::uint64_t{0} : plan.threshold_sizes.front();
     leads.hot_choices =
         choose_strategies(sizes_of(verdicts.string_move_hot, walk_start), Strategy::ordinary,
-                          {{Strategy::string_move, verdicts.string_move_hot}, {Strategy::medium, verdicts.medium_hot}});
+                          {{Strategy::string_move, verdicts.string_move_hot},
+                           {Strategy::medium, verdicts.medium_hot},
+                           {Strategy::medium_32, verdicts.medium_32_hot}});
     leads.walked_choices = choose_strategies(sizes_of(verdicts.string_move_walked, ~std::uint64_t{0}),
                                              Strategy::ordinary, {{Strategy::string_move, verdicts.string_move_walked}});
-    leads.medium = ranges_of(leads.hot_choices, Strategy::medium, walk_start);
+    leads.medium = merged_ranges(ranges_of(leads.hot_choices, Strategy::medium, walk_start),
+                                 with_width(ranges_of(leads.hot_choices, Strategy::medium_32, walk_start), 32));
     leads.string_move = joined_ranges(ranges_of(leads.hot_choices, Strategy::string_move, walk_start),
                                       ranges_of(leads.walked_choices, Strategy::string_move, top_of_walk(plan)));
     return leads;

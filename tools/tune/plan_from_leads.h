@@ -18,6 +18,7 @@ struct TuneVerdicts {
     std::vector<SizeVerdict> string_move_walked; // the faster store kind against REP MOVSB
     std::vector<SizeVerdict> string_move_hot;    // the variant against REP MOVSB
     std::vector<SizeVerdict> medium_hot;         // the variant against the medium path
+    std::vector<SizeVerdict> medium_32_hot;      // the variant against the 32-byte medium path, where measured
 };
 
 struct PlanFromLeads {

@@ -1,5 +1,7 @@
 #include "tools/tune/plan_ranges.h"
 
+#include <algorithm>
+
 #include "copylib/tuning/count_ranges_text.h"
 
 std::vector<SizeChoice> choose_strategies(const std::vector<std::uint64_t> &sizes, Strategy base,
@@ -36,6 +38,14 @@ std::vector<CopyRange> ranges_of(const std::vector<SizeChoice> &choices, Strateg
     return ranges;
 }
 
+std::vector<CopyRange> merged_ranges(std::vector<CopyRange> first, const std::vector<CopyRange> &second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    std::sort(first.begin(), first.end(),
+              [](const CopyRange &a, const CopyRange &b) { return a.from < b.from; });
+    return first;
+}
+
 std::vector<CopyRange> joined_ranges(std::vector<CopyRange> lower, const std::vector<CopyRange> &upper)
 {
     for (const CopyRange &range : upper) {
@@ -53,7 +63,7 @@ std::string ranges_text(const std::vector<CopyRange> &ranges)
     CountRanges list;
     for (const CopyRange &range : ranges) {
         if (list.size == max_count_ranges) break;
-        list.ranges[list.size++] = {range.from, range.to == 0 ? unbounded_count : range.to};
+        list.ranges[list.size++] = {range.from, range.to == 0 ? unbounded_count : range.to, range.width};
     }
     return count_ranges_text(list);
 }

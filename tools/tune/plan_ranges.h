@@ -10,10 +10,12 @@
 #include "tools/tune/crossover.h"
 #include "tools/tune/strategies.h"
 
-// Counts from <= count < to; to == 0: no upper bound.
+// Counts from <= count < to; to == 0: no upper bound. `width`: the medium
+// path's vector width a medium range names (32 or 64), 0 for none.
 struct CopyRange {
     std::uint64_t from;
     std::uint64_t to;
+    std::uint32_t width = 0;
 
     bool operator==(const CopyRange &) const = default;
 };
@@ -42,10 +44,15 @@ std::vector<SizeChoice> choose_strategies(const std::vector<std::uint64_t> &size
 // that reaches the last size ends at `top` (0: no upper bound).
 std::vector<CopyRange> ranges_of(const std::vector<SizeChoice> &choices, Strategy strategy, std::uint64_t top);
 
+// Both lists as one, ascending (they must not overlap), each range keeping
+// its width: the medium ranges of either width.
+std::vector<CopyRange> merged_ranges(std::vector<CopyRange> first, const std::vector<CopyRange> &second);
+
 // Both lists, in order, ranges that touch joined into one.
 std::vector<CopyRange> joined_ranges(std::vector<CopyRange> lower, const std::vector<CopyRange> &upper);
 
-// "32K-1M,16M-": the library's range syntax, written by the library itself;
+// "32K-1M,16M-": the library's range syntax (a width as ":32"), written by
+// the library itself;
 // "none" for no range. At most max_count_ranges ranges, all the library
 // takes in one variable (copylib/tuning/count_ranges.h).
 std::string ranges_text(const std::vector<CopyRange> &ranges);

@@ -9,6 +9,7 @@ const char *strategy_name(Strategy strategy)
     case Strategy::nontemporal: return "non-temporal";
     case Strategy::string_move: return "rep_movsb";
     case Strategy::medium: return "medium";
+    case Strategy::medium_32: return "medium_32";
     }
     return "";
 }

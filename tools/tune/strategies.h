@@ -13,6 +13,7 @@ enum class Strategy {
     nontemporal, // the same variant streaming the block's bulk
     string_move, // REP MOVSB over the whole block
     medium,      // the library's medium path for the variant
+    medium_32,   // the 32-byte medium path, where the variant's own is the 64-byte one
 };
 
 const char *strategy_name(Strategy strategy);

@@ -42,6 +42,7 @@ TuneVerdicts judge_measurements(const TuneMeasurements &measured, double minimum
         pairs_against_best(measured.walked_single, Strategy::ordinary, Strategy::nontemporal, Strategy::string_move);
     const std::vector<SizeSamples> string_move_hot = pairs_of(measured.hot, Strategy::ordinary, Strategy::string_move);
     const std::vector<SizeSamples> medium_hot = pairs_of(measured.hot, Strategy::ordinary, Strategy::medium);
+    const std::vector<SizeSamples> medium_32_hot = pairs_of(measured.hot, Strategy::ordinary, Strategy::medium_32);
 
     TuneVerdicts verdicts;
     verdicts.noise = run_noise({stores_single, stores_all, string_move_walked, string_move_hot, medium_hot});
@@ -51,6 +52,7 @@ TuneVerdicts judge_measurements(const TuneMeasurements &measured, double minimum
     verdicts.string_move_walked = judge_sizes(string_move_walked, minimum_effect);
     verdicts.string_move_hot = judge_sizes(string_move_hot, minimum_effect);
     verdicts.medium_hot = judge_sizes(medium_hot, minimum_effect);
+    verdicts.medium_32_hot = judge_sizes(medium_32_hot, minimum_effect);
     return verdicts;
 }
 

@@ -57,6 +57,7 @@ CopyFunction prepare(Strategy strategy, std::uint64_t size, const StrategyRoutin
     switch (strategy) {
     case Strategy::string_move: return copy_movsb;
     case Strategy::medium: return routines.medium;
+    case Strategy::medium_32: return routines.medium_32;
     case Strategy::ordinary:
     case Strategy::nontemporal: break;
     }

@@ -26,6 +26,7 @@ using TuneProgress = std::function<void(const std::string &)>;
 struct StrategyRoutines {
     CopyFunction variant;
     CopyFunction medium;
+    CopyFunction medium_32 = nullptr; // the 32-byte path where `medium` is the 64-byte one, else nullptr
 };
 
 // The run's time shared out among the sizes still to measure: a size may

@@ -20,6 +20,7 @@ const Sweep sweeps[] = {
     {"rep_movsb / stores, walked", &TuneVerdicts::string_move_walked, false},
     {"rep_movsb / variant, same blocks", &TuneVerdicts::string_move_hot, false},
     {"medium / variant, same blocks", &TuneVerdicts::medium_hot, false},
+    {"medium_32 / variant, same blocks", &TuneVerdicts::medium_32_hot, false},
 };
 
 // The outcomes an undecided interval may settle to, by the answer each

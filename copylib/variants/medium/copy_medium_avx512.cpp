@@ -1,68 +1,8 @@
-// copy_medium_avx512: the medium path with 64-byte moves. As in the AVX-512
-// variants, every 512-bit value lives in zmm16 to zmm31, which only EVEX
-// instructions reach: the upper halves of ymm0-15 stay clean and no
-// VZEROUPPER is needed. Hence inline assembly with named registers, declared
-// as clobbered (caller-saved in both the System V and the Win64 convention).
+// copy_medium_avx512: the medium path with 64-byte moves (their registers
+// and why: avx512_medium_moves.h).
+#include "copylib/variants/medium/avx512_medium_moves.h"
 #include "copylib/variants/medium/medium_copy.h"
 #include "copylib/variants/variants.h"
-
-namespace {
-
-struct Avx512Moves {
-    static constexpr std::uint64_t width = 64;
-
-    template <unsigned K>
-    [[gnu::target("avx512f")]] static void copy_vectors(unsigned char *d, const unsigned char *s)
-    {
-        static_assert(K == 1 || K == 2 || K == 4);
-        if constexpr (K == 1) {
-            asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
-                         "vmovdqu64 %%zmm16, (%[d])"
-                         :
-                         : [d] "r"(d), [s] "r"(s)
-                         : "xmm16", "memory");
-        } else if constexpr (K == 2) {
-            asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
-                         "vmovdqu64 64(%[s]), %%zmm17\n\t"
-                         "vmovdqu64 %%zmm16, (%[d])\n\t"
-                         "vmovdqu64 %%zmm17, 64(%[d])"
-                         :
-                         : [d] "r"(d), [s] "r"(s)
-                         : "xmm16", "xmm17", "memory");
-        } else {
-            asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
-                         "vmovdqu64 64(%[s]), %%zmm17\n\t"
-                         "vmovdqu64 128(%[s]), %%zmm18\n\t"
-                         "vmovdqu64 192(%[s]), %%zmm19\n\t"
-                         "vmovdqu64 %%zmm16, (%[d])\n\t"
-                         "vmovdqu64 %%zmm17, 64(%[d])\n\t"
-                         "vmovdqu64 %%zmm18, 128(%[d])\n\t"
-                         "vmovdqu64 %%zmm19, 192(%[d])"
-                         :
-                         : [d] "r"(d), [s] "r"(s)
-                         : "xmm16", "xmm17", "xmm18", "xmm19", "memory");
-        }
-    }
-
-    [[gnu::target("avx512f")]] static void copy_chunk(unsigned char *d, const unsigned char *s)
-    {
-        asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
-                     "vmovdqu64 64(%[s]), %%zmm17\n\t"
-                     "vmovdqu64 128(%[s]), %%zmm18\n\t"
-                     "vmovdqu64 192(%[s]), %%zmm19\n\t"
-                     "vmovdqa64 %%zmm16, (%[d])\n\t"
-                     "vmovdqa64 %%zmm17, 64(%[d])\n\t"
-                     "vmovdqa64 %%zmm18, 128(%[d])\n\t"
-                     "vmovdqa64 %%zmm19, 192(%[d])"
-                     :
-                     : [d] "r"(d), [s] "r"(s)
-                     : "xmm16", "xmm17", "xmm18", "xmm19", "memory");
-    }
-
-    static void finish() {}
-};
-
-} // namespace
 
 extern "C" [[gnu::target("avx512f"), gnu::flatten]] void *copy_medium_avx512(void *destination,
                                                                                const void *source,
@@ -71,7 +11,7 @@ extern "C" [[gnu::target("avx512f"), gnu::flatten]] void *copy_medium_avx512(voi
     if (count < 64) {
         return copy_short(destination, source, count);
     }
-    medium_copy::copy_from_64_bytes<Avx512Moves>(static_cast<unsigned char *>(destination),
-                                                 static_cast<const unsigned char *>(source), count);
+    medium_copy::copy_from_64_bytes<medium_copy::Avx512Moves>(static_cast<unsigned char *>(destination),
+                                                              static_cast<const unsigned char *>(source), count);
     return destination;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "copylib/variants/fixed_moves.h"
+#include "copylib/variants/misalignment/copy_sse2_short.h"
 #include "copylib/variants/misalignment/offset_handlers.h"
 #include "copylib/variants/variants.h"
 
@@ -23,8 +24,9 @@ namespace {
 }
 
 // Blocks under 64 bytes: the set bits of count, largest first, at ascending
-// addresses, without touching a vector register.
-void *copy_sse2_short(void *destination, const void *source, std::uint64_t count)
+// addresses, without touching a vector register. Inlined in copy_sse2 (its
+// short path returns without a call) and in copy_sse2_short.
+[[gnu::always_inline]] inline void *copy_below_64(void *destination, const void *source, std::uint64_t count)
 {
     auto *d = static_cast<unsigned char *>(destination);
     auto *s = static_cast<const unsigned char *>(source);
@@ -36,10 +38,15 @@ void *copy_sse2_short(void *destination, const void *source, std::uint64_t count
 
 } // namespace
 
+extern "C" void *copy_sse2_short(void *destination, const void *source, std::uint64_t count)
+{
+    return copy_below_64(destination, source, count);
+}
+
 extern "C" void *copy_sse2(void *destination, const void *source, std::uint64_t count)
 {
     if (count < 64) {
-        return copy_sse2_short(destination, source, count);
+        return copy_below_64(destination, source, count);
     }
     return copy_through_offset_handlers(sse2_offset_handlers, destination, source, count);
 }

@@ -9,6 +9,8 @@
 // them costs no save).
 #pragma once
 
+#include <immintrin.h>
+
 #include <cstdint>
 
 #include "copylib/processor/nontemporal_threshold.h"
@@ -16,6 +18,21 @@
 namespace avx512_moves {
 
 inline constexpr std::uint64_t vector_size = 64;
+
+// count is 0 to 64. BZHI keeps the low `count` bits of all ones (all 64 for
+// 64). Masked-out bytes are neither read nor written, so nothing can fault
+// beyond the blocks. copy_avx512bw's short path, and that of its tuned entry.
+[[gnu::target("avx512f,avx512bw,bmi2")]] inline void copy_masked(unsigned char *destination,
+                                                                  const unsigned char *source, std::uint64_t count)
+{
+    const std::uint64_t mask = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(count));
+    asm volatile("kmovq %[mask], %%k1\n\t"
+                 "vmovdqu8 (%[source]), %%zmm16%{%%k1%}%{z%}\n\t"
+                 "vmovdqu8 %%zmm16, (%[destination])%{%%k1%}"
+                 :
+                 : [destination] "r"(destination), [source] "r"(source), [mask] "r"(mask)
+                 : "k1", "xmm16", "memory");
+}
 
 // 64 to 128 bytes: the first and the last 64, both loaded before either is
 // stored. Below 128 the two stores overlap with the same values.

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
 #include "copylib/testing/testing_reset.h"
 #include "copylib/tuning/copy_tuned.h"
 #include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/tuning_environment.h"
+#include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
 
@@ -29,9 +31,28 @@ TEST(CopyTunedOverEntries, OnePerVariantInTheSelectionOrderNamedAfterIt)
         EXPECT_EQ(copy_tuned_over_entry_for(entry.variant), &entry);
         EXPECT_EQ(copy_tuned_over_entry_of(entry.routine), &entry);
         EXPECT_EQ(copy_tuned_variant_under(entry.routine), entry.variant);
-        // Distinct code per variant, none of them copy_tuned itself.
+        // The other shape: its own name, found the same way.
+        EXPECT_EQ(std::string(entry.name) + "_routes_first", entry.routes_first_name);
+        EXPECT_STREQ(copy_routine_name(entry.routes_first), entry.routes_first_name);
+        EXPECT_EQ(copy_tuned_over_entry_of(entry.routes_first), &entry);
+        EXPECT_EQ(copy_tuned_variant_under(entry.routes_first), entry.variant);
+        // The medium-first shape: the AVX-512 variants only.
+        const bool avx512 = entry.variant == copy_avx512f || entry.variant == copy_avx512bw;
+        EXPECT_EQ(entry.medium_first != nullptr, avx512);
+        if (entry.medium_first != nullptr) {
+            EXPECT_EQ(std::string(entry.name) + "_medium_first", entry.medium_first_name);
+            EXPECT_STREQ(copy_routine_name(entry.medium_first), entry.medium_first_name);
+            EXPECT_EQ(copy_tuned_over_entry_of(entry.medium_first), &entry);
+            EXPECT_NE(entry.medium_first, entry.routine);
+        }
+        // Distinct code per variant and shape, none of them copy_tuned itself.
         EXPECT_NE(entry.routine, copy_tuned);
-        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(entry.routine, entries[j].routine);
+        EXPECT_NE(entry.routes_first, copy_tuned);
+        EXPECT_NE(entry.routine, entry.routes_first);
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_NE(entry.routine, entries[j].routine);
+            EXPECT_NE(entry.routes_first, entries[j].routes_first);
+        }
     }
 }
 
@@ -65,6 +86,61 @@ TEST_F(CopyTunedOverBinding, APlanBindsTheEntryOfTheVariant)
         EXPECT_EQ(copy_tuned_variant(), entry.variant) << entry.name;
     }
     EXPECT_EQ(copy_tuned_variant_under(copy_tuned), copy_tuned_variant());
+}
+
+// The short path first only where no route starts inside it: the AVX-512
+// variants copy up to 128 bytes in their short path (the masked move or
+// copy_short, then a pair of 64-byte moves), the others below 64.
+TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
+{
+    struct {
+        const char *string_move;
+        const char *medium_copy;
+        std::uint64_t lowest;
+        bool medium_from_129; // the variant's own medium path from 129 bytes on
+    } const cases[] = {{"0-1", nullptr, 0, false},     {"63-", nullptr, 63, false},  {"64-", nullptr, 64, false},
+                       {"128-", nullptr, 128, false},  {"129-", nullptr, 129, false}, {"4K-", nullptr, 4096, false},
+                       {"4K-", "129-4K", 129, true},   {nullptr, "129-", 129, true},  {nullptr, "129-1K:32", 129, false},
+                       {nullptr, "100-1K", 100, true}, {"129-200", "200-4K", 129, false}};
+    for (const auto &row : cases) {
+        reset_copylib_state();
+        unsetenv(string_move_variable);
+        unsetenv(medium_copy_variable);
+        if (row.string_move) setenv(string_move_variable, row.string_move, 1);
+        if (row.medium_copy) setenv(medium_copy_variable, row.medium_copy, 1);
+        for (const CopyTunedOverEntry &entry : copy_tuned_over_entries()) {
+            const bool avx512 = entry.variant == copy_avx512f || entry.variant == copy_avx512bw;
+            CopyFunction expected = row.lowest >= (avx512 ? 129u : 64u) ? entry.routine : entry.routes_first;
+            if (avx512 && row.lowest >= 129 && row.medium_from_129) expected = entry.medium_first;
+            // A medium list alone gives the SSE variants no route: they stay bare.
+            if (row.string_move == nullptr && medium_copy_for(entry.variant, nullptr) == nullptr)
+                expected = entry.variant;
+            EXPECT_EQ(tuned_fast_copy_target(entry.variant), expected)
+                << (row.string_move ? row.string_move : "") << " " << (row.medium_copy ? row.medium_copy : "")
+                << " over " << entry.name;
+        }
+    }
+    unsetenv(medium_copy_variable);
+}
+
+// A program's plan moves fast_copy between the shapes of its entry, never
+// off it: the binding stays over the variant.
+TEST_F(CopyTunedOverBinding, AProgramsPlanReshapesFastCopysEntry)
+{
+    setenv(string_move_variable, "4K-", 1);
+    unsigned char byte = 0;
+    fast_copy(&byte, &byte, 0);
+    const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(get_fast_copy_target());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(get_fast_copy_target(), entry->routine);
+    TuningPlan plan;
+    plan.string_move.size = 1;
+    plan.string_move.ranges[0] = {16, 32};
+    set_tuning_plan(plan);
+    EXPECT_EQ(get_fast_copy_target(), entry->routes_first);
+    plan.string_move.ranges[0] = {4096, unbounded_count};
+    set_tuning_plan(plan);
+    EXPECT_EQ(get_fast_copy_target(), entry->routine);
 }
 
 } // namespace

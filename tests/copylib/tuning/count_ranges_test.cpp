@@ -109,6 +109,51 @@ TEST_P(RefusedRangesTest, SaysWhy)
 INSTANTIATE_TEST_SUITE_P(Texts, RefusedRangesTest, testing::ValuesIn(refused_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+struct WidthCase {
+    const char *name;
+    const char *text;
+    CountRangesVerdict verdict;
+    std::vector<std::uint32_t> widths; // of the ranges, when accepted
+    const char *written_back;         // when accepted; else the refusal's message
+};
+
+const WidthCase width_cases[] = {
+    {"BothWidths", "129-512:32,512-3K:64", CountRangesVerdict::accepted, {32, 64}, "129-512:32,512-3K:64"},
+    {"OwnWidthBetween", "129-512:32,512-1K,1K-:64", CountRangesVerdict::accepted, {32, 0, 64},
+     "129-512:32,512-1K,1K-:64"},
+    {"OpenRangeWithWidth", "4K-:32", CountRangesVerdict::accepted, {32}, "4K-:32"},
+    {"OtherWidth", "129-512:16", CountRangesVerdict::bad_width, {}, "item 1 has a width other than :32 or :64"},
+    {"NoWidthAfterColon", "129-512,512-1K:", CountRangesVerdict::bad_width, {},
+     "item 2 has a width other than :32 or :64"},
+    {"WidthWithSuffix", "129-512:32K", CountRangesVerdict::bad_width, {}, "item 1 has a width other than :32 or :64"},
+    {"TwoColons", "129-512:32:64", CountRangesVerdict::bad_width, {}, "item 1 has a width other than :32 or :64"},
+    {"WidthBeforeDash", "129:32-512", CountRangesVerdict::bad_width, {}, "item 1 has a width other than :32 or :64"},
+};
+
+class RangeWidthsTest : public testing::TestWithParam<WidthCase> {};
+
+// Widths are read only where the list takes them; elsewhere the colon is
+// part of TO, which then is no byte count, as before.
+TEST_P(RangeWidthsTest, ReadWhereAcceptedAndWrittenBack)
+{
+    const WidthCase &row = GetParam();
+    const CountRangesText parsed = parse_count_ranges(row.text, RangeWidths::accepted);
+    ASSERT_EQ(parsed.verdict, row.verdict) << count_ranges_verdict_phrase(parsed.verdict);
+    if (row.verdict == CountRangesVerdict::accepted) {
+        ASSERT_EQ(parsed.ranges.size, row.widths.size());
+        for (std::size_t i = 0; i < row.widths.size(); ++i) EXPECT_EQ(parsed.ranges.ranges[i].width, row.widths[i]);
+        EXPECT_EQ(count_ranges_text(parsed.ranges), row.written_back);
+        EXPECT_EQ(parse_count_ranges(row.text).verdict, CountRangesVerdict::bad_to);
+    } else {
+        char message[256];
+        format_count_ranges_refusal(parsed, message, sizeof message);
+        EXPECT_STREQ(message, row.written_back);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RangeWidthsTest, testing::ValuesIn(width_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(CountRangesFormat, CutsTheTextAtTheBufferAndReportsTheWholeLength)
 {
     const CountRangesText parsed = parse_count_ranges("32K-1M,16M-");

@@ -49,6 +49,17 @@ const TunedEntry tuned_entries[] = {
          const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
          return entry != nullptr ? entry->routine : nullptr;
      }},
+    {"CopyTunedOverRoutesFirst",
+     [](CopyFunction variant) -> CopyFunction {
+         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
+         return entry != nullptr ? entry->routes_first : nullptr;
+     }},
+    // The AVX-512 variants only (nullptr, skipped, for the others).
+    {"CopyTunedOverMediumFirst",
+     [](CopyFunction variant) -> CopyFunction {
+         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
+         return entry != nullptr ? entry->medium_first : nullptr;
+     }},
 };
 
 const PlanCase plan_cases[] = {
@@ -60,6 +71,9 @@ const PlanCase plan_cases[] = {
     {"Typical", "32K-64K,1M-", "129-2K"},
     {"StringMoveEverywhere", "0-", nullptr},
     {"MediumEverywhere", nullptr, "0-"},
+    // Both medium widths side by side, and a bound inside each class from
+    // 64 to 512 bytes (the 64-byte path is left out over copy_avx).
+    {"MediumWidths", "3K-4M", "65-100:32,100-129,129-512:32,512-3K:64"},
 };
 
 // The variants copy_tuned can wrap, not the routes it adds.
@@ -87,6 +101,8 @@ protected:
         plan_ = plan_from_text(plan.string_move, plan.medium_copy);
         bind_copy_tuned(variant.copy, plan_);
         tuned_ = std::get<2>(GetParam()).routine(variant.copy);
+        const bool medium_first = std::string(std::get<2>(GetParam()).name) == "CopyTunedOverMediumFirst";
+        if (tuned_ == nullptr && medium_first) GTEST_SKIP() << variant.name << " has no medium-first entry";
         ASSERT_NE(tuned_, nullptr) << variant.name << " has no entry of copy_tuned";
     }
     void TearDown() override { reset_copylib_state(); }

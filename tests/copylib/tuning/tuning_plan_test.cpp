@@ -12,6 +12,7 @@
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
 #include "copylib/testing/testing_reset.h"
+#include "copylib/tuning/copy_tuned.h"
 #include "copylib/tuning/copy_tuned_over.h"
 #include "copylib/tuning/tuning_environment.h"
 #include "copylib/tuning/tuning_plan.h"
@@ -45,11 +46,12 @@ protected:
         if (string_move) setenv(string_move_variable, string_move, 1);
         if (medium_copy) setenv(medium_copy_variable, medium_copy, 1);
     }
-    // What fast_copy binds under a plan: copy_tuned with the variant fixed.
-    static CopyFunction tuned_binding()
+    // What fast_copy binds under a plan: copy_tuned with the variant fixed,
+    // in either shape.
+    static bool is_tuned_binding(CopyFunction binding)
     {
-        const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(select_copy_variant());
-        return entry != nullptr ? entry->routine : nullptr;
+        const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(binding);
+        return entry != nullptr && entry->variant == select_copy_variant();
     }
     // Binds fast_copy with a first call of count 0, which touches nothing.
     static CopyFunction bind_fast_copy()
@@ -70,7 +72,7 @@ TEST_F(TuningEnvironmentTest, NeitherVariableSetBindsTheBareVariant)
 
 // The routine each count goes to under a plan, "variant" and "medium" standing
 // for this processor's.
-enum class Route { variant, medium, string_move };
+enum class Route { variant, medium, medium_32, medium_64, string_move };
 
 struct RouteCheck {
     std::uint64_t count;
@@ -114,6 +116,33 @@ const RoutingCase routing_cases[] = {
       {199, Route::medium},
       {200, Route::string_move}}},
     {"FromZero", "0-1", "1-64", {{0, Route::string_move}, {1, Route::medium}, {63, Route::medium}, {64, Route::variant}}},
+    // Each medium range at the width it names, the variant's own without one.
+    {"MediumWidths",
+     "3K-",
+     "129-512:32,512-1K,1K-3K:64",
+     {{128, Route::variant},
+      {129, Route::medium_32},
+      {511, Route::medium_32},
+      {512, Route::medium},
+      {1023, Route::medium},
+      {1024, Route::medium_64},
+      {3071, Route::medium_64},
+      {3072, Route::string_move}}},
+    // Several bounds inside one power of two: 129 to 255 holds four routes.
+    {"CrowdedClass",
+     "150-160,200-",
+     "140-150:32,160-170",
+     {{139, Route::variant},
+      {140, Route::medium_32},
+      {149, Route::medium_32},
+      {150, Route::string_move},
+      {159, Route::string_move},
+      {160, Route::medium},
+      {169, Route::medium},
+      {170, Route::variant},
+      {199, Route::variant},
+      {200, Route::string_move},
+      {256, Route::string_move}}},
 };
 
 class TuningRoutingTest : public TuningEnvironmentTest, public testing::WithParamInterface<RoutingCase> {
@@ -123,16 +152,22 @@ protected:
         switch (route) {
         case Route::variant: return select_copy_variant();
         case Route::medium: return medium_copy_for(select_copy_variant(), nullptr);
+        case Route::medium_32: return medium_copy_of_width(select_copy_variant(), 32, nullptr);
+        case Route::medium_64: return medium_copy_of_width(select_copy_variant(), 64, nullptr);
         case Route::string_move: return copy_string_move;
         }
         return nullptr;
     }
     void check_routes() const
     {
-        const bool has_medium = medium_copy_for(select_copy_variant(), nullptr) != nullptr;
+        const CountRanges medium = ranges_from_text(GetParam().medium_copy, RangeWidths::accepted);
+        const bool has_medium = medium_copy_refusal(select_copy_variant(), medium) == nullptr;
         for (const RouteCheck &check : GetParam().checks) {
-            // Without a medium path those counts go to whatever comes next.
-            if (check.route == Route::medium && !has_medium) continue;
+            // Without the medium paths the list names, those counts go to
+            // whatever comes next.
+            const bool medium_route =
+                check.route == Route::medium || check.route == Route::medium_32 || check.route == Route::medium_64;
+            if (medium_route && !has_medium) continue;
             EXPECT_STREQ(copy_routine_name(copy_tuned_route(check.count)), copy_routine_name(expected(check.route)))
                 << "count " << check.count;
         }
@@ -142,7 +177,7 @@ protected:
 TEST_P(TuningRoutingTest, TheEnvironmentsPlanBindsCopyTunedAndRoutesEachCount)
 {
     set_variables(GetParam().string_move, GetParam().medium_copy);
-    EXPECT_EQ(bind_fast_copy(), tuned_binding());
+    EXPECT_TRUE(is_tuned_binding(bind_fast_copy()));
     EXPECT_EQ(copy_tuned_variant(), select_copy_variant());
     EXPECT_EQ(tuning_plan_source(), TuningPlanSource::environment);
     check_routes();
@@ -180,6 +215,8 @@ const RefusalCase refusal_cases[] = {
     {"BadNumber", "32K-1Q", nullptr, CountRangesVerdict::bad_to, accepted},
     {"StringMoveRefusedMediumKept", "8K-4K", "129-2K", CountRangesVerdict::reversed, accepted},
     {"MediumRefusedStringMoveKept", "32K-", "129-2K,16-", accepted, CountRangesVerdict::unsorted},
+    {"MediumWidthUnknown", nullptr, "129-512:32,512-2K:16", accepted, CountRangesVerdict::bad_width},
+    {"StringMoveTakesNoWidth", "4K-:32", "129-2K:64", CountRangesVerdict::bad_to, accepted},
 };
 
 class TuningRefusalTest : public TuningEnvironmentTest, public testing::WithParamInterface<RefusalCase> {};
@@ -204,7 +241,11 @@ TEST_P(TuningRefusalTest, AppliesNothingOfARefusedVariableAndKeepsItsReason)
     EXPECT_EQ(plan.string_move.size != 0, string_move_applies);
     EXPECT_EQ(plan.medium_copy.size != 0, medium_copy_applies);
     const bool any_route = string_move_applies || (medium_copy_applies && medium_copy_for(select_copy_variant(), nullptr));
-    EXPECT_EQ(bind_fast_copy(), any_route ? tuned_binding() : select_copy_variant());
+    const CopyFunction binding = bind_fast_copy();
+    EXPECT_EQ(is_tuned_binding(binding), any_route);
+    if (!any_route) {
+        EXPECT_EQ(binding, select_copy_variant());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variables, TuningRefusalTest, testing::ValuesIn(refusal_cases),
@@ -213,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Variables, TuningRefusalTest, testing::ValuesIn(refusal
 TEST_F(TuningEnvironmentTest, IsReadOnce)
 {
     set_variables("4K-", nullptr);
-    ASSERT_EQ(bind_fast_copy(), tuned_binding());
+    ASSERT_TRUE(is_tuned_binding(bind_fast_copy()));
     setenv(string_move_variable, "1M-", 1);
     setenv(medium_copy_variable, "0-", 1);
     const TuningPlan plan = tuning_plan_in_force();
@@ -267,6 +308,45 @@ TEST(MediumCopyFor, PairsEachVariantWithTheMediumPathOfItsInstructionSet)
     const char *why_not = nullptr;
     medium_copy_for(copy_sse2_unaligned, &why_not);
     EXPECT_NE(std::string(why_not).find("needs AVX"), std::string::npos) << why_not;
+}
+
+struct WidthCase {
+    CopyFunction variant;
+    std::uint32_t width;
+    CopyFunction medium; // nullptr: refused
+};
+
+// The 32-byte path wherever a medium path runs, the 64-byte one only over
+// the AVX-512 variants; a list naming a width its variant cannot run is
+// refused as a whole, with a reason.
+TEST(MediumCopyFor, PairsEachWidthWithAVariantThatRunsIt)
+{
+    const WidthCase cases[] = {
+        {copy_avx, 0, copy_medium_avx},          {copy_avx, 32, copy_medium_avx},
+        {copy_avx, 64, nullptr},                 {copy_avx512f, 32, copy_medium_avx},
+        {copy_avx512f, 64, copy_medium_avx512},  {copy_avx512bw, 0, copy_medium_avx512},
+        {copy_avx512bw, 32, copy_medium_avx},    {copy_avx512bw, 64, copy_medium_avx512},
+        {copy_sse2_unaligned, 32, nullptr},      {copy_ssse3, 64, nullptr},
+    };
+    for (const WidthCase &row : cases) {
+        SCOPED_TRACE(std::string(copy_routine_name(row.variant)) + " :" + std::to_string(row.width));
+        const char *why_not = nullptr;
+        EXPECT_EQ(medium_copy_of_width(row.variant, row.width, &why_not), row.medium);
+        CountRanges ranges;
+        ranges.size = 2;
+        ranges.ranges[0] = {129, 512};
+        ranges.ranges[1] = {512, 2048, row.width};
+        const char *refusal = medium_copy_refusal(row.variant, ranges);
+        if (row.medium != nullptr) {
+            EXPECT_EQ(refusal, nullptr);
+        } else {
+            ASSERT_NE(why_not, nullptr);
+            EXPECT_STREQ(refusal, why_not);
+        }
+    }
+    const char *why_not = nullptr;
+    medium_copy_of_width(copy_avx, 64, &why_not);
+    EXPECT_NE(std::string(why_not).find(":64"), std::string::npos) << why_not;
 }
 
 } // namespace

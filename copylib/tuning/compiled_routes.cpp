@@ -1,0 +1,90 @@
+#include "copylib/tuning/compiled_routes.h"
+
+#include "copylib/tuning/medium_copy_for.h"
+#include "copylib/tuning/tuning_plan.h"
+#include "copylib/variants/variants.h"
+
+namespace {
+
+void add_route(CompiledRoutes &compiled, const CountRange &range, CopyFunction routine)
+{
+    TunedRoute &route = compiled.routes[compiled.size++];
+    route.from = range.from;
+    route.to = range.to;
+    route.routine = routine;
+    if (range.from < compiled.lowest_start) compiled.lowest_start = range.from;
+}
+
+void add_medium_routes(CompiledRoutes &compiled, const CountRanges &ranges)
+{
+    if (medium_copy_refusal(compiled.variant, ranges) != nullptr) return;
+    for (std::size_t i = 0; i < ranges.size; ++i)
+        add_route(compiled, ranges.ranges[i], medium_copy_of_width(compiled.variant, ranges.ranges[i].width, nullptr));
+}
+
+// The count where the routine changes inside the class [first, last], or
+// `first` when it never does; `crowded` when it changes more than once.
+// Only a range's bounds can change it, so only they are tried.
+std::uint64_t change_in_class(const CompiledRoutes &compiled, std::uint64_t first, std::uint64_t last, bool &crowded)
+{
+    std::uint64_t change = first;
+    crowded = false;
+    for (std::size_t i = 0; i < compiled.size; ++i) {
+        for (const std::uint64_t bound : {compiled.routes[i].from, compiled.routes[i].to}) {
+            if (bound <= first || bound > last || bound == change) continue;
+            if (compiled_route_for(compiled, bound) == compiled_route_for(compiled, bound - 1)) continue;
+            if (change != first) crowded = true;
+            change = bound;
+        }
+    }
+    return change;
+}
+
+void compile_class(CompiledRoutes &compiled, std::size_t index)
+{
+    const std::uint64_t first = index == 0 ? 0 : std::uint64_t{1} << index;
+    const std::uint64_t last = (std::uint64_t{1} << index << 1) - 1; // wraps to UINT64_MAX for index 63
+    CompiledRouteClass &route_class = compiled.classes[index];
+    bool crowded = false;
+    const std::uint64_t change = change_in_class(compiled, first, last, crowded);
+    route_class.bound = crowded ? 0 : change;
+    route_class.routine[0] = crowded ? copy_tuned_crowded : compiled_route_for(compiled, first);
+    route_class.routine[1] = crowded ? copy_tuned_crowded : compiled_route_for(compiled, change);
+}
+
+// The end of the run of copy_medium_avx512 from medium_first_start: the
+// first range bound past it where the route changes away from it.
+std::uint64_t medium_run_end(const CompiledRoutes &compiled)
+{
+    if (compiled_route_for(compiled, medium_first_start) != copy_medium_avx512) return 0;
+    std::uint64_t end = unbounded_count;
+    for (std::size_t i = 0; i < compiled.size; ++i) {
+        for (const std::uint64_t bound : {compiled.routes[i].from, compiled.routes[i].to}) {
+            if (bound > medium_first_start && bound < end && compiled_route_for(compiled, bound) != copy_medium_avx512)
+                end = bound;
+        }
+    }
+    return end;
+}
+
+} // namespace
+
+CopyFunction compiled_route_for(const CompiledRoutes &compiled, std::uint64_t count)
+{
+    for (std::size_t i = 0; i < compiled.size; ++i) {
+        const TunedRoute &route = compiled.routes[i];
+        if (count - route.from < route.to - route.from) return route.routine;
+    }
+    return compiled.variant;
+}
+
+void compile_routes(CopyFunction variant, const TuningPlan &plan, CompiledRoutes &compiled)
+{
+    compiled.variant = variant;
+    compiled.lowest_start = unbounded_count;
+    compiled.size = 0;
+    add_medium_routes(compiled, plan.medium_copy);
+    for (std::size_t i = 0; i < plan.string_move.size; ++i) add_route(compiled, plan.string_move.ranges[i], copy_string_move);
+    for (std::size_t index = 0; index < route_classes; ++index) compile_class(compiled, index);
+    compiled.medium_end = medium_run_end(compiled);
+}
