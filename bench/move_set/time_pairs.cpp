@@ -1,12 +1,14 @@
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "bench/memory/copy_blocks.h"
 #include "bench/move_set/move_places.h"
-#include "bench/move_set/paired_ratio.h"
 #include "bench/move_set/time_move_set.h"
+#include "bench/paired/ratio_counters.h"
 #include "bench/workloads/median_ticks.h"
 #include "bench/workloads/pool_replay.h"
+#include "measure/compare/comparison.h"
 
 namespace {
 
@@ -16,8 +18,7 @@ namespace {
 constexpr std::uint64_t pair_batch_bytes = std::uint64_t{1} << 18;
 
 struct PairTicks {
-    std::vector<double> ratios; // the reference's ticks over the challenger's, per trial
-    std::vector<std::uint64_t> challenger;
+    std::vector<std::uint64_t> challenger; // per trial
     std::vector<std::uint64_t> reference;
 };
 
@@ -34,7 +35,6 @@ PairTicks time_trials(benchmark::State &state, TimeOne &&time_one)
         const std::uint64_t second = time_one(!challenger_first);
         const std::uint64_t challenger = challenger_first ? first : second;
         const std::uint64_t reference = challenger_first ? second : first;
-        ticks.ratios.push_back(static_cast<double>(reference) / static_cast<double>(std::max<std::uint64_t>(challenger, 1)));
         ticks.challenger.push_back(challenger);
         ticks.reference.push_back(reference);
         challenger_first = !challenger_first;
@@ -42,17 +42,24 @@ PairTicks time_trials(benchmark::State &state, TimeOne &&time_one)
     return ticks;
 }
 
+std::vector<double> as_times(const std::vector<std::uint64_t> &ticks) { return {ticks.begin(), ticks.end()}; }
+
+// The ratio (the reference's ticks over the challenger's, trial by trial)
+// and its interval, by the comparison engine's arithmetic; then the median
+// ticks of each (which reorders them).
 void report_pair(benchmark::State &state, PairTicks &ticks, const std::string &label)
 {
-    if (ticks.ratios.empty()) return;
-    const PairedRatio ratio = paired_ratio(ticks.ratios);
-    state.counters["ratio"] = ratio.median;
-    state.counters["ratio_low"] = ratio.low;
-    state.counters["ratio_high"] = ratio.high;
-    state.counters["trials"] = static_cast<double>(ticks.ratios.size());
+    if (ticks.challenger.empty()) return;
+    const ContenderResult ratio = judge_trials({"reference", "challenger"},
+                                               {as_times(ticks.reference), as_times(ticks.challenger)},
+                                               default_minimum_effect)
+                                      .at(1);
+    set_ratio_counters(state, "ratio", ratio);
+    state.counters["trials"] = static_cast<double>(ratio.trials);
     state.counters["challenger_ticks"] = static_cast<double>(median_ticks(ticks.challenger));
     state.counters["reference_ticks"] = static_cast<double>(median_ticks(ticks.reference));
-    state.SetLabel(label + (ratio.covers_95 ? "" : "; too few trials for a 95% interval"));
+    const bool bounded = std::isfinite(ratio.low) && std::isfinite(ratio.high);
+    state.SetLabel(label + (bounded ? "" : "; too few trials for a 95% interval"));
 }
 
 std::uint64_t batch_calls(std::uint64_t count)

@@ -1,7 +1,6 @@
 #include "bench/paired/time_paired.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 #include "bench/memory/copy_blocks.h"
 #include "bench/offsets/time_copy.h"
 #include "bench/paired/copy_timing.h"
+#include "bench/paired/ratio_counters.h"
 #include "measure/compare/comparison.h"
 
 namespace {
@@ -25,14 +25,6 @@ std::optional<std::size_t> index_of(const std::vector<CopyRoutine> &routines, co
     return std::nullopt;
 }
 
-void set_ratio(benchmark::State &state, const std::string &name, const ContenderResult &result)
-{
-    state.counters[name] = result.median_ratio;
-    // An unbounded interval (too few trials) is left out: JSON has no infinity.
-    if (std::isfinite(result.low)) state.counters[name + "_low"] = result.low;
-    if (std::isfinite(result.high)) state.counters[name + "_high"] = result.high;
-}
-
 // `subject` over `reference`, trial by trial, from the comparison's own
 // timings, when both ran: the ratios the engine does not take itself
 // (fast_copy against the best rival, tuned against untuned), by its own
@@ -44,7 +36,7 @@ void set_derived_ratio(benchmark::State &state, const Comparison &comparison, st
     const std::vector<ContenderResult> results =
         judge_trials({comparison.contenders[*reference].name, comparison.contenders[*subject].name},
                      {comparison.times[*reference], comparison.times[*subject]}, default_minimum_effect);
-    set_ratio(state, name, results.at(1));
+    set_ratio_counters(state, name, results.at(1));
 }
 
 // The rival of fast_copy (memcpy, REP MOVSB or the loop) with the highest
@@ -87,7 +79,7 @@ void report_ratios(benchmark::State &state, const std::vector<CopyRoutine> &rout
                    std::uint64_t copies)
 {
     for (std::size_t index = 1; index < routines.size(); ++index) {
-        set_ratio(state, routines[index].name + "/" + routines.front().name, comparison.contenders[index]);
+        set_ratio_counters(state, routines[index].name + "/" + routines.front().name, comparison.contenders[index]);
     }
     const std::optional<std::size_t> fast_copy = index_of(routines, "fast_copy");
     const std::optional<std::size_t> best = best_rival(routines, comparison);

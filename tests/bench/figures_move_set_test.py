@@ -85,6 +85,16 @@ class MoveSetTablesTest(unittest.TestCase):
         fills = rows(self.output, "## fills: size distributions in cache-state pools")
         self.assertEqual(fills["database-1 L1"], ["9.0", "10.0", "20.0", "1.100", "1.070 to 1.120", "ok"])
 
+    def test_a_pair_of_too_few_trials_for_an_interval_gives_its_ratio_without_one(self):
+        # The suite leaves the bounds out then: JSON has no infinity.
+        document = json.loads(FIXTURE.read_text())
+        for entry in document["benchmarks"]:
+            if entry["run_name"] == "fast_move_vs_memmove/distribution:service-2/pool:L1":
+                entry.update(trials=3)
+                del entry["ratio_low"], entry["ratio_high"]
+        table = rows(report(document), "## moves: size distributions in cache-state pools")
+        self.assertEqual(table["service-2 L1"], ["10.0", "25.0", "26.0", "2.400", "-", "ok"])
+
     def test_pool_sizes_give_bytes_per_tick_and_their_ratio(self):
         table = rows(self.output, "## moves: sizes in cache-state pools")
         self.assertEqual(table, {"4 KiB L1": ["60.00", "50.00", "-", "1.200"]})

@@ -27,7 +27,10 @@ CACHE_SIZES = "32K,256K,2M"
 POOLS = {"L1": 16 * KIB, "L2": 128 * KIB, "LLC": MIB, "cold": GIB}
 MOVE_CASES = ["disjoint"] + [f"{direction}:{distance}" for direction in ("forward", "backward")
                              for distance in (1, 24, 100)]
-PAIR_COUNTERS = ("ratio", "ratio_low", "ratio_high", "trials", "challenger_ticks", "reference_ticks")
+PAIR_COUNTERS = ("ratio", "trials", "challenger_ticks", "reference_ticks")
+# The interval needs 6 trials; with fewer its bounds are left out (JSON has no
+# infinity) and the label says so.
+FEWEST_BOUNDED_TRIALS = 6
 POOL_COUNTERS = ("ticks_per_call", "bytes_per_tick", "calls_per_second", "bytes_per_second")
 
 
@@ -131,8 +134,13 @@ class MoveSetFamiliesTest(unittest.TestCase):
             self.assertFalse(entry.get("error_occurred"), entry)
             if "_vs_" in name:
                 counters = PAIR_COUNTERS
-                self.assertLessEqual(entry["ratio_low"], entry["ratio"], name)
-                self.assertLessEqual(entry["ratio"], entry["ratio_high"], name)
+                if entry["trials"] >= FEWEST_BOUNDED_TRIALS:
+                    self.assertLessEqual(entry["ratio_low"], entry["ratio"], name)
+                    self.assertLessEqual(entry["ratio"], entry["ratio_high"], name)
+                else:
+                    self.assertNotIn("ratio_low", entry, name)
+                    self.assertNotIn("ratio_high", entry, name)
+                    self.assertIn("too few trials", entry.get("label", ""), name)
             else:
                 counters = POOL_COUNTERS if "/pool:" in name else ("bytes_per_tick", "bytes_per_second")
             for counter in counters:
