@@ -85,7 +85,7 @@ inline void *copy_avx512_short_path_then(void *destination, const void *source, 
     auto *d = static_cast<unsigned char *>(destination);
     auto *s = static_cast<const unsigned char *>(source);
     if constexpr (Short == ShortMove::masked) {
-        if (count <= 64) {
+        if (count <= 64) [[likely]] {
             avx512_moves::copy_masked(d, s, count);
             return destination;
         }
@@ -93,7 +93,7 @@ inline void *copy_avx512_short_path_then(void *destination, const void *source, 
         if (count < 64) [[likely]]
             return copy_short(destination, source, count);
     }
-    if (count <= 128) {
+    if (count <= 128) [[likely]] {
         avx512_moves::copy_pair(d, s, count);
         return destination;
     }
