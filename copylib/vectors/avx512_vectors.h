@@ -25,8 +25,6 @@ struct Avx512Vectors {
     // MOVSB: on AMD Zen 5 it moved such blocks 1.1 to 1.7 times as fast as
     // the 64-byte loop, below 32 KiB the loop was faster (docs/copylib.md).
     static constexpr std::uint64_t disjoint_string_move_from = 32768;
-    // Fills reach further with masks (set_masked).
-    static constexpr std::uint64_t set_short_limit = 255;
 
     [[COPYLIB_AVX512_TARGET]] static void load(Vector &v, const unsigned char *p) { v = _mm512_loadu_si512(p); }
     [[COPYLIB_AVX512_TARGET]] static void store(unsigned char *p, const Vector &v) { _mm512_storeu_si512(p, v); }
@@ -76,33 +74,6 @@ struct Avx512Vectors {
     [[COPYLIB_AVX512_TARGET]] static void set_short(unsigned char *d, int value, std::uint64_t count)
     {
         _mm512_mask_storeu_epi8(d, mask_of(count), _mm512_set1_epi8(static_cast<char>(value)));
-    }
-
-    // count is 65 to 255: a full store and three masked ones, whose masks
-    // are the bytes whose index in the block is below count (a byte
-    // comparison, hence 255 at most), so no size branch. A store with an
-    // empty mask touches nothing.
-    [[COPYLIB_AVX512_TARGET]] static void set_masked(unsigned char *d, int value, std::uint64_t count)
-    {
-        alignas(64) static constexpr unsigned char index[192] = {
-#define COPYLIB_INDEX_16(n) n, n + 1, n + 2, n + 3, n + 4, n + 5, n + 6, n + 7, n + 8, n + 9, n + 10, n + 11, \
-                            n + 12, n + 13, n + 14, n + 15,
-#define COPYLIB_INDEX_64(n) COPYLIB_INDEX_16(n) COPYLIB_INDEX_16(n + 16) COPYLIB_INDEX_16(n + 32) COPYLIB_INDEX_16(n + 48)
-            COPYLIB_INDEX_64(64) COPYLIB_INDEX_64(128) COPYLIB_INDEX_64(192)
-#undef COPYLIB_INDEX_64
-#undef COPYLIB_INDEX_16
-        };
-        const __m512i v = _mm512_set1_epi8(static_cast<char>(value));
-        const __m512i bound = _mm512_set1_epi8(static_cast<char>(count));
-        _mm512_storeu_si512(d, v);
-        // Aligned, but loaded with unaligned moves as the Windows build's
-        // compiler would encode them anyway: the builds keep the same moves.
-        const unsigned char *indices = index;
-        asm("" : "+r"(indices));
-        for (int part = 0; part < 3; ++part) {
-            const __m512i at = _mm512_loadu_si512(indices + 64 * part);
-            _mm512_mask_storeu_epi8(d + 64 * (part + 1), _mm512_cmplt_epu8_mask(at, bound), v);
-        }
     }
 };
 
