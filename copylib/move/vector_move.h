@@ -1,7 +1,7 @@
 // fast_move's routines at every vector width W (a policy of
 // copylib/vectors/): one shape, exact for every overlap in either direction.
 //
-//   up to V::short_limit   V::move_short (pieces or one masked move)
+//   up to V::short_limit   V::move_short (overlapping pieces)
 //   up to 8 W              the first and the last 1, 2 or 4 vectors, all
 //                          loaded before any is stored
 //   more                   a loop of 4 vectors with aligned destinations,

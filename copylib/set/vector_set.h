@@ -2,8 +2,6 @@
 // copylib/vectors/): one shape.
 //
 //   up to V::short_limit   V::set_short (pieces or one masked store)
-//   up to V::set_short_limit   V::set_masked (the 64-byte policy: masked
-//                          stores)
 //   up to 8 W              the first and the last 1, 2 or 4 vectors
 //   more                   4 vectors at a time to aligned destinations, the
 //                          unaligned ends stored apart; non-temporal stores,
@@ -86,12 +84,6 @@ inline void *set_vectors(void *destination, int value, std::uint64_t count)
     if (count <= V::short_limit) [[likely]] {
         V::set_short(d, value, count);
         return destination;
-    }
-    if constexpr (V::set_short_limit > V::short_limit) {
-        if (count <= V::set_short_limit) [[likely]] {
-            V::set_masked(d, value, count);
-            return destination;
-        }
     }
     if (count > 8 * V::size) [[unlikely]] {
         set_long<V>(d, value, count);

@@ -1,7 +1,7 @@
 // The 64-byte vectors of move_avx512bw and set_avx512bw (AVX-512F/BW and
 // BMI2): the width policy vector_move.h and vector_set.h are written against.
-// Blocks of up to 64 bytes are one byte-masked move, which reads and writes
-// only the bytes inside the blocks.
+// Fills of up to 64 bytes are one byte-masked store; moves of up to 64 bytes
+// are overlapping 16-byte pieces (move_short says why not masks).
 //
 // The files that include this are compiled with xmm0-15 reserved (GCC's
 // -ffixed-xmmN), so every vector lives in zmm16-31: only EVEX instructions
@@ -13,7 +13,9 @@
 
 #include <cstdint>
 
-#define COPYLIB_AVX512_TARGET gnu::target("avx512f,avx512bw,bmi2")
+#include "copylib/vectors/gpr_pieces.h"
+
+#define COPYLIB_AVX512_TARGET gnu::target("avx512f,avx512bw,avx512vl,bmi2")
 
 struct Avx512Vectors {
     using Vector = __m512i;
@@ -23,14 +25,20 @@ struct Avx512Vectors {
     // MOVSB: on AMD Zen 5 it moved such blocks 1.1 to 1.7 times as fast as
     // the 64-byte loop, below 32 KiB the loop was faster (docs/copylib.md).
     static constexpr std::uint64_t disjoint_string_move_from = 32768;
-    // Fills reach further with masks (set_masked).
-    static constexpr std::uint64_t set_short_limit = 255;
 
     [[COPYLIB_AVX512_TARGET]] static void load(Vector &v, const unsigned char *p) { v = _mm512_loadu_si512(p); }
     [[COPYLIB_AVX512_TARGET]] static void store(unsigned char *p, const Vector &v) { _mm512_storeu_si512(p, v); }
     [[COPYLIB_AVX512_TARGET]] static void stream(unsigned char *p, const Vector &v)
     {
         _mm512_stream_si512(reinterpret_cast<__m512i *>(p), v);
+    }
+    [[COPYLIB_AVX512_TARGET]] static __m128i load_16(const unsigned char *p)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    }
+    [[COPYLIB_AVX512_TARGET]] static void store_16(unsigned char *p, __m128i v)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
     }
     [[COPYLIB_AVX512_TARGET]] static void broadcast(Vector &v, int value) { v = _mm512_set1_epi8(static_cast<char>(value)); }
 
@@ -39,43 +47,33 @@ struct Avx512Vectors {
     {
         return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(count));
     }
-    // count is 0 to 64: one masked load, then one masked store.
+    // count is 0 to 64: the first and the last 16 or 32 bytes (16-byte
+    // pieces, overlapping in the middle), below 16 through general-purpose
+    // registers; all loaded before any is stored. Not masked: a masked store
+    // does not forward to a later load of its bytes, so a move that reads
+    // what the previous one wrote (blocks less than 64 bytes apart, moved
+    // again and again) would wait for the store to leave the core.
     [[COPYLIB_AVX512_TARGET]] static void move_short(unsigned char *d, const unsigned char *s, std::uint64_t count)
     {
-        const __mmask64 mask = mask_of(count);
-        _mm512_mask_storeu_epi8(d, mask, _mm512_maskz_loadu_epi8(mask, s));
+        if (count > 32) {
+            const __m128i first = load_16(s), second = load_16(s + 16);
+            const __m128i before_last = load_16(s + count - 32), last = load_16(s + count - 16);
+            store_16(d, first);
+            store_16(d + 16, second);
+            store_16(d + count - 32, before_last);
+            store_16(d + count - 16, last);
+        } else if (count >= 16) {
+            const __m128i first = load_16(s), last = load_16(s + count - 16);
+            store_16(d, first);
+            store_16(d + count - 16, last);
+        } else {
+            gpr_pieces::move_below_16(d, s, count);
+        }
     }
     // count is 0 to 64.
     [[COPYLIB_AVX512_TARGET]] static void set_short(unsigned char *d, int value, std::uint64_t count)
     {
         _mm512_mask_storeu_epi8(d, mask_of(count), _mm512_set1_epi8(static_cast<char>(value)));
-    }
-
-    // count is 65 to 255: a full store and three masked ones, whose masks
-    // are the bytes whose index in the block is below count (a byte
-    // comparison, hence 255 at most), so no size branch. A store with an
-    // empty mask touches nothing.
-    [[COPYLIB_AVX512_TARGET]] static void set_masked(unsigned char *d, int value, std::uint64_t count)
-    {
-        alignas(64) static constexpr unsigned char index[192] = {
-#define COPYLIB_INDEX_16(n) n, n + 1, n + 2, n + 3, n + 4, n + 5, n + 6, n + 7, n + 8, n + 9, n + 10, n + 11, \
-                            n + 12, n + 13, n + 14, n + 15,
-#define COPYLIB_INDEX_64(n) COPYLIB_INDEX_16(n) COPYLIB_INDEX_16(n + 16) COPYLIB_INDEX_16(n + 32) COPYLIB_INDEX_16(n + 48)
-            COPYLIB_INDEX_64(64) COPYLIB_INDEX_64(128) COPYLIB_INDEX_64(192)
-#undef COPYLIB_INDEX_64
-#undef COPYLIB_INDEX_16
-        };
-        const __m512i v = _mm512_set1_epi8(static_cast<char>(value));
-        const __m512i bound = _mm512_set1_epi8(static_cast<char>(count));
-        _mm512_storeu_si512(d, v);
-        // Aligned, but loaded with unaligned moves as the Windows build's
-        // compiler would encode them anyway: the builds keep the same moves.
-        const unsigned char *indices = index;
-        asm("" : "+r"(indices));
-        for (int part = 0; part < 3; ++part) {
-            const __m512i at = _mm512_loadu_si512(indices + 64 * part);
-            _mm512_mask_storeu_epi8(d + 64 * (part + 1), _mm512_cmplt_epu8_mask(at, bound), v);
-        }
     }
 };
 

@@ -19,8 +19,6 @@ struct AvxVectors {
     static constexpr std::uint64_t short_limit = 31;
     // Not measured on a processor this width is bound on: the loop only.
     static constexpr std::uint64_t disjoint_string_move_from = 0;
-    // No masked fills at this width.
-    static constexpr std::uint64_t set_short_limit = short_limit;
 
     [[COPYLIB_AVX_TARGET]] static void load(Vector &v, const unsigned char *p) { v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
     [[COPYLIB_AVX_TARGET]] static void store(unsigned char *p, const Vector &v)

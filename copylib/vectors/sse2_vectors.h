@@ -17,8 +17,6 @@ struct Sse2Vectors {
     static constexpr std::uint64_t short_limit = 15;
     // Not measured on a processor this width is bound on: the loop only.
     static constexpr std::uint64_t disjoint_string_move_from = 0;
-    // No masked fills at this width.
-    static constexpr std::uint64_t set_short_limit = short_limit;
 
     static void load(Vector &v, const unsigned char *p) { v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
     static void store(unsigned char *p, const Vector &v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }

@@ -810,9 +810,15 @@ MOVE_SET_RULES = [
     Rule(r"move_avx", [requires("vmovdqu", "vmovntdq", "sfence", "vzeroupper")]),
     Rule(r"set_avx", [requires("vmovdqu", "vmovntdq", "sfence", "vzeroupper")]),
     Rule(r"(move|set)_avx512bw", [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
-                                  requires("bzhi", "kmovq", "vmovdqu8", "vmovdqu64", "vmovntdq", "sfence")]),
-    # Fills up to 255 bytes: masks from a byte comparison with the count.
-    Rule(r"set_avx512bw", [requires("vpcmpltub")]),
+                                  requires("vmovdqu64", "vmovntdq", "sfence")]),
+    # Fills up to 64 bytes: one masked store.
+    Rule(r"set_avx512bw", [requires("bzhi", "kmovq", "vmovdqu8")]),
+    # Moves up to 64 bytes: unmasked pieces, since a masked store does not
+    # forward to the next move's load of the bytes it wrote.
+    Rule(r"move_avx512bw", [forbids("kmovq", "vmovdqu8")]),
+    # Fills past 64 bytes: plain overlapping stores, measured faster than
+    # masked ones.
+    Rule(r"set_avx512bw", [forbids("vpcmpltub")]),
     # Large disjoint moves: REP MOVSB, measured faster on the processors
     # this width is bound on; no other width and no fill uses it.
     Rule(r"move_avx512bw", [requires("movsb")]),
