@@ -166,6 +166,13 @@ struct Routine {
 
 constexpr unsigned char fill_value = 0xC5;
 
+// The assembly passes the registers; the function type is never used to
+// call. Through void(*)(), the cast the compiler takes as meant.
+CopyFunction registers_of(SetFunction fill)
+{
+    return reinterpret_cast<CopyFunction>(reinterpret_cast<void (*)()>(fill));
+}
+
 // The move and fill routines and their entry points.
 void add_move_and_set_routines(std::vector<Routine> &routines)
 {
@@ -173,10 +180,9 @@ void add_move_and_set_routines(std::vector<Routine> &routines)
     for (const RoutineEntry<CopyFunction> &move : move_routine_entries()) {
         routines.push_back({move.name, move.routine, instruction_set_level() >= move.minimum_level, false});
     }
-    // The assembly passes the registers; the function type is never used to call.
-    routines.push_back({"fast_set", reinterpret_cast<CopyFunction>(fast_set), true, false, UINT64_MAX, true});
+    routines.push_back({"fast_set", registers_of(fast_set), true, false, UINT64_MAX, true});
     for (const RoutineEntry<SetFunction> &set : set_routine_entries()) {
-        routines.push_back({set.name, reinterpret_cast<CopyFunction>(set.routine),
+        routines.push_back({set.name, registers_of(set.routine),
                             instruction_set_level() >= set.minimum_level, false, UINT64_MAX, true});
     }
 }
