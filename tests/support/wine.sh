@@ -36,8 +36,18 @@ run)
     output=$(mktemp)
     errors=$(mktemp)
     trap 'rm -f "$output" "$errors"' EXIT
-    status=0
-    "$wine_folder/wine64" "$@" >"$output" 2>"$errors" || status=$?
+    # On a loaded machine Wine now and then exits with 1 before the program
+    # starts, silently (its diagnostics are off). Every program run here says
+    # why it fails, so a silent failure is Wine's: tried up to three times,
+    # and each retry noted in the prefix's retries.log.
+    for attempt in 1 2 3; do
+        status=0
+        "$wine_folder/wine64" "$@" >"$output" 2>"$errors" || status=$?
+        if [[ $status -eq 0 || -s $output || -s $errors ]]; then
+            break
+        fi
+        echo "$(date -u +%FT%TZ) attempt $attempt: exit $status, nothing printed: $*" >>"$WINEPREFIX/retries.log"
+    done
     cat "$output"
     cat "$errors" >&2
     exit "$status"
