@@ -52,16 +52,16 @@ void compile_class(CompiledRoutes &compiled, std::size_t index)
     route_class.routine[1] = crowded ? copy_tuned_crowded : compiled_route_for(compiled, change);
 }
 
-// The end of the run of copy_medium_avx512 from medium_first_start: the
-// first range bound past it where the route changes away from it.
-std::uint64_t medium_run_end(const CompiledRoutes &compiled)
+// The end of the run of `routine` from `start`: the first range bound past
+// it where the route changes away from it; `start` when `start` itself takes
+// another routine.
+std::uint64_t run_end(const CompiledRoutes &compiled, std::uint64_t start, CopyFunction routine)
 {
-    if (compiled_route_for(compiled, medium_first_start) != copy_medium_avx512) return 0;
+    if (compiled_route_for(compiled, start) != routine) return start;
     std::uint64_t end = unbounded_count;
     for (std::size_t i = 0; i < compiled.size; ++i) {
         for (const std::uint64_t bound : {compiled.routes[i].from, compiled.routes[i].to}) {
-            if (bound > medium_first_start && bound < end && compiled_route_for(compiled, bound) != copy_medium_avx512)
-                end = bound;
+            if (bound > start && bound < end && compiled_route_for(compiled, bound) != routine) end = bound;
         }
     }
     return end;
@@ -86,5 +86,6 @@ void compile_routes(CopyFunction variant, const TuningPlan &plan, CompiledRoutes
     add_medium_routes(compiled, plan.medium_copy);
     for (std::size_t i = 0; i < plan.string_move.size; ++i) add_route(compiled, plan.string_move.ranges[i], copy_string_move);
     for (std::size_t index = 0; index < route_classes; ++index) compile_class(compiled, index);
-    compiled.medium_end = medium_run_end(compiled);
+    compiled.variant_end = run_end(compiled, medium_first_start, variant);
+    compiled.medium_end = run_end(compiled, compiled.variant_end, copy_medium_avx512);
 }

@@ -30,9 +30,11 @@ struct CompiledRouteClass {
 struct CompiledRoutes {
     CopyFunction variant;
     std::uint64_t lowest_start; // unbounded_count when no route applies
-    // The counts from medium_first_start below it all take copy_medium_avx512
-    // (0: not even 129 does); what an AVX-512 variant's medium-first entry
-    // copies inline.
+    // What an AVX-512 variant's medium-first entry copies inline past its
+    // short path: the counts from medium_first_start below variant_end go to
+    // the variant's own bulk path, those from there below medium_end to
+    // copy_medium_avx512 (medium_end == variant_end: none do).
+    std::uint64_t variant_end;
     std::uint64_t medium_end;
     std::size_t size;
     TunedRoute routes[max_tuned_routes];

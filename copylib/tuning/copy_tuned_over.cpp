@@ -14,6 +14,17 @@
 
 namespace {
 
+// `destination`, as the return value of one path only. Every path of an
+// entry returns the destination, and the compiler gives them all one
+// return, reached by a taken jump; a value it cannot see through keeps this
+// path's own return, as in the variant called directly.
+inline void *returned_on_its_own(void *destination)
+{
+    void *result;
+    asm("mov %1, %0" : "=r"(result) : "r"(destination));
+    return result;
+}
+
 // Below the lowest bound a direct jump to the variant, the rest through the
 // class table.
 template <CopyFunction Variant>
@@ -58,16 +69,38 @@ void *copy_tuned_short_first(void *destination, const void *source, std::uint64_
 
 namespace {
 
-// After the AVX-512 variants' short path: their own medium path inline below
-// the loaded bound, the class table beyond it. No jump between the entry and
-// the copy for the counts a plan gives the medium path first.
+// The 64-byte medium path for a count above 128 (medium_copy.h's
+// copy_from_64_bytes past its first case), each case with its own return.
+inline void *copy_medium_above_128(void *destination, const void *source, std::uint64_t count)
+{
+    using medium_copy::Avx512Moves;
+    auto *d = static_cast<unsigned char *>(destination);
+    auto *s = static_cast<const unsigned char *>(source);
+    if (count <= 4 * Avx512Moves::width) {
+        medium_copy::copy_both_ends<Avx512Moves, 2>(d, s, count);
+        return returned_on_its_own(destination);
+    }
+    if (count <= 8 * Avx512Moves::width) {
+        medium_copy::copy_both_ends<Avx512Moves, 4>(d, s, count);
+        return returned_on_its_own(destination);
+    }
+    medium_copy::copy_with_loop<Avx512Moves>(d, s, count);
+    return returned_on_its_own(destination);
+}
+
+// After the AVX-512 variants' short path: their own bulk path inline for the
+// counts from 129 that the plan leaves to them, the medium path inline for
+// the medium range that follows, the class table beyond. No jump between
+// the entry and the copy for those counts.
 inline void *copy_medium_or_route(void *destination, const void *source, std::uint64_t count)
 {
-    if (count < tuned_routes.medium_end.load(std::memory_order_relaxed)) [[likely]] {
-        medium_copy::copy_from_64_bytes<medium_copy::Avx512Moves>(static_cast<unsigned char *>(destination),
-                                                                  static_cast<const unsigned char *>(source), count);
-        return destination;
+    if (count < tuned_routes.variant_end.load(std::memory_order_relaxed)) {
+        avx512_moves::copy_bulk(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
+                                count);
+        return returned_on_its_own(destination);
     }
+    if (count < tuned_routes.medium_end.load(std::memory_order_relaxed)) [[likely]]
+        return copy_medium_above_128(destination, source, count);
     return routine_in_class(count)(destination, source, count);
 }
 
@@ -87,7 +120,7 @@ inline void *copy_avx512_short_path_then(void *destination, const void *source, 
     if constexpr (Short == ShortMove::masked) {
         if (count <= 64) [[likely]] {
             avx512_moves::copy_masked(d, s, count);
-            return destination;
+            return returned_on_its_own(destination);
         }
     } else {
         if (count < 64) [[likely]]
@@ -95,7 +128,7 @@ inline void *copy_avx512_short_path_then(void *destination, const void *source, 
     }
     if (count <= 128) [[likely]] {
         avx512_moves::copy_pair(d, s, count);
-        return destination;
+        return returned_on_its_own(destination);
     }
     return Beyond(destination, source, count);
 }

@@ -13,7 +13,7 @@
 
 // Constant-initialised: valid before any code of the program runs. Every
 // class sends its counts to the first-call binder until bound.
-constinit TunedRoutes tuned_routes{0, 0, copy_tuned_first_call, 0, {}, {}};
+constinit TunedRoutes tuned_routes{0, 0, 0, copy_tuned_first_call, 0, {}, {}};
 
 namespace {
 
@@ -39,6 +39,7 @@ void publish(const CompiledRoutes &compiled)
         to.routine[0].store(from.routine[0], std::memory_order_relaxed);
         to.routine[1].store(from.routine[1], std::memory_order_relaxed);
     }
+    tuned_routes.variant_end.store(compiled.variant_end, std::memory_order_relaxed);
     tuned_routes.medium_end.store(compiled.medium_end, std::memory_order_relaxed);
     tuned_routes.variant.store(compiled.variant, std::memory_order_release);
     tuned_routes.lowest_start.store(compiled.lowest_start, std::memory_order_release);
@@ -52,7 +53,7 @@ void reshape_fast_copy(const CompiledRoutes &compiled)
     const CopyFunction bound = fast_copy_target.load(std::memory_order_acquire);
     const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(bound);
     if (entry == nullptr || entry->variant != compiled.variant) return;
-    const CopyFunction shape = entry->shape_for(compiled.lowest_start, compiled.medium_end);
+    const CopyFunction shape = entry->shape_for(compiled.lowest_start);
     if (shape != bound) fast_copy_target.store(shape, std::memory_order_release);
 }
 
@@ -68,6 +69,7 @@ std::size_t route_count(const TuningPlan &plan, CopyFunction variant)
 void unbind_tuned_routes()
 {
     tuned_routes.lowest_start.store(0, std::memory_order_relaxed);
+    tuned_routes.variant_end.store(0, std::memory_order_relaxed);
     tuned_routes.medium_end.store(0, std::memory_order_relaxed);
     tuned_routes.size.store(0, std::memory_order_relaxed);
     tuned_routes.variant.store(copy_tuned_first_call, std::memory_order_relaxed);
@@ -113,8 +115,7 @@ CopyFunction tuned_fast_copy_target(CopyFunction variant)
     bind_copy_tuned(variant, in_force);
     const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
     if (entry == nullptr) return copy_tuned;
-    return entry->shape_for(tuned_routes.lowest_start.load(std::memory_order_acquire),
-                            tuned_routes.medium_end.load(std::memory_order_relaxed));
+    return entry->shape_for(tuned_routes.lowest_start.load(std::memory_order_acquire));
 }
 
 CopyFunction copy_tuned_route(std::uint64_t count)

@@ -46,8 +46,11 @@ struct alignas(32) TunedRouteClass {
 struct TunedRoutes {
     // Counts below it go straight to the variant; 0 until bound.
     std::atomic<std::uint64_t> lowest_start;
-    // The counts from 129 below it take the 64-byte medium path, which the
-    // AVX-512 variants' medium-first entries copy inline; 0: none.
+    // Past the AVX-512 variants' short path, what their medium-first entries
+    // copy inline: the counts from 129 below variant_end in the variant's
+    // bulk path, those from there below medium_end in the 64-byte medium
+    // path. 0 until bound: every count to the class table.
+    std::atomic<std::uint64_t> variant_end;
     std::atomic<std::uint64_t> medium_end;
     // The first-call binder until bound.
     std::atomic<CopyFunction> variant;

@@ -785,11 +785,13 @@ TUNING_RULES = [
     Rule(r"copy_tuned_short_first<&copy_avx512f>", [short_path_first((0x3f, 0x40), "copy_short")]),
     Rule(r"copy_tuned_short_first<&copy_avx512bw>",
          [requires("bzhi", "kmovq", "vmovdqu8"), short_path_first((0x40,), None)]),
-    # The medium path inline after the short path: copy_medium_avx512's
-    # discipline, and the class table for the rest.
+    # The variant's bulk path and the medium path inline after the short
+    # path: the variants' and copy_medium_avx512's discipline (the bulk
+    # path's non-temporal loop fenced), and the class table for the rest.
     Rule(r"copy_tuned_medium_first<&copy_avx512(f|bw)>",
-         [forbids("vzeroupper", "vmovntdq", "sfence"), no_registers("ymm"), vector_registers_from(16),
-          requires("vmovdqu64", "vmovdqa64"), no_calls, routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
+         [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
+          requires("vmovdqu64", "vmovdqa64", "vmovntdq", "sfence"), nontemporal_stores_fenced, no_calls,
+          routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
     Rule(r"copy_tuned_medium_first<&copy_avx512f>", [plan_read_after(0x80)]),
     Rule(r"copy_tuned_medium_first<&copy_avx512bw>", [requires("bzhi", "kmovq", "vmovdqu8"), plan_read_after(0x80)]),
     Rule(r"copy_tuned_crowded", [no_registers("xmm", "ymm", "zmm"), no_calls]),

@@ -17,6 +17,14 @@
 
 namespace {
 
+// The shape a plan whose routes all start past the variant's short path
+// binds: the AVX-512 variants' medium-first one, which copies inline both
+// the counts the plan leaves to the variant and a medium range after them.
+CopyFunction shape_past_short_path(const CopyTunedOverEntry &entry)
+{
+    return entry.medium_first != nullptr ? entry.medium_first : entry.routine;
+}
+
 TEST(CopyTunedOverEntries, OnePerVariantInTheSelectionOrderNamedAfterIt)
 {
     const auto variants = copy_variant_entries();
@@ -82,7 +90,7 @@ TEST_F(CopyTunedOverBinding, APlanBindsTheEntryOfTheVariant)
 {
     setenv(string_move_variable, "4K-", 1);
     for (const CopyTunedOverEntry &entry : copy_tuned_over_entries()) {
-        EXPECT_EQ(tuned_fast_copy_target(entry.variant), entry.routine) << entry.name;
+        EXPECT_EQ(tuned_fast_copy_target(entry.variant), shape_past_short_path(entry)) << entry.name;
         EXPECT_EQ(copy_tuned_variant(), entry.variant) << entry.name;
     }
     EXPECT_EQ(copy_tuned_variant_under(copy_tuned), copy_tuned_variant());
@@ -97,11 +105,10 @@ TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
         const char *string_move;
         const char *medium_copy;
         std::uint64_t lowest;
-        bool medium_from_129; // the variant's own medium path from 129 bytes on
-    } const cases[] = {{"0-1", nullptr, 0, false},     {"63-", nullptr, 63, false},  {"64-", nullptr, 64, false},
-                       {"128-", nullptr, 128, false},  {"129-", nullptr, 129, false}, {"4K-", nullptr, 4096, false},
-                       {"4K-", "129-4K", 129, true},   {nullptr, "129-", 129, true},  {nullptr, "129-1K:32", 129, false},
-                       {nullptr, "100-1K", 100, true}, {"129-200", "200-4K", 129, false}};
+    } const cases[] = {{"0-1", nullptr, 0},        {"63-", nullptr, 63},         {"64-", nullptr, 64},
+                       {"128-", nullptr, 128},     {"129-", nullptr, 129},       {"4K-", nullptr, 4096},
+                       {"4K-", "129-4K", 129},     {nullptr, "129-", 129},       {nullptr, "129-1K:32", 129},
+                       {nullptr, "100-1K", 100},   {"129-200", "200-4K", 129},   {nullptr, "192-24K", 192}};
     for (const auto &row : cases) {
         reset_copylib_state();
         unsetenv(string_move_variable);
@@ -110,8 +117,8 @@ TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
         if (row.medium_copy) setenv(medium_copy_variable, row.medium_copy, 1);
         for (const CopyTunedOverEntry &entry : copy_tuned_over_entries()) {
             const bool avx512 = entry.variant == copy_avx512f || entry.variant == copy_avx512bw;
-            CopyFunction expected = row.lowest >= (avx512 ? 129u : 64u) ? entry.routine : entry.routes_first;
-            if (avx512 && row.lowest >= 129 && row.medium_from_129) expected = entry.medium_first;
+            CopyFunction expected =
+                row.lowest >= (avx512 ? 129u : 64u) ? shape_past_short_path(entry) : entry.routes_first;
             // A medium list alone gives the SSE variants no route: they stay bare.
             if (row.string_move == nullptr && medium_copy_for(entry.variant, nullptr) == nullptr)
                 expected = entry.variant;
@@ -132,7 +139,7 @@ TEST_F(CopyTunedOverBinding, AProgramsPlanReshapesFastCopysEntry)
     fast_copy(&byte, &byte, 0);
     const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(get_fast_copy_target());
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(get_fast_copy_target(), entry->routine);
+    EXPECT_EQ(get_fast_copy_target(), shape_past_short_path(*entry));
     TuningPlan plan;
     plan.string_move.size = 1;
     plan.string_move.ranges[0] = {16, 32};
@@ -140,7 +147,7 @@ TEST_F(CopyTunedOverBinding, AProgramsPlanReshapesFastCopysEntry)
     EXPECT_EQ(get_fast_copy_target(), entry->routes_first);
     plan.string_move.ranges[0] = {4096, unbounded_count};
     set_tuning_plan(plan);
-    EXPECT_EQ(get_fast_copy_target(), entry->routine);
+    EXPECT_EQ(get_fast_copy_target(), shape_past_short_path(*entry));
 }
 
 } // namespace

@@ -74,6 +74,10 @@ const PlanCase plan_cases[] = {
     // Both medium widths side by side, and a bound inside each class from
     // 64 to 512 bytes (the 64-byte path is left out over copy_avx).
     {"MediumWidths", "3K-4M", "65-100:32,100-129,129-512:32,512-3K:64"},
+    // The variant's own bulk path up to a medium range well past the short
+    // path and past the 4096-byte threshold below: what the AVX-512
+    // variants' medium-first entries copy inline.
+    {"GapBeforeMedium", "1M-", "8K-64K"},
 };
 
 // The variants copy_tuned can wrap, not the routes it adds.
