@@ -1,7 +1,7 @@
 // What copylib_tune recommends from hand-made tables: the ranges each
 // strategy gets, the one line that applies them, the sizes left undecided
-// that stop a part of the plan, and the canary, reported but declining
-// nothing.
+// that stop the threshold or cut a range short, and the canary, reported but
+// declining nothing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -222,12 +222,48 @@ TEST(TuneRecommendation, AnUndecidedSizeInsideARangeTakesItsNeighboursAnswer)
     EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
     EXPECT_TRUE(recommendation.undecided.medium.empty());
     // Wider, down to 0.9: the medium path might lose 10% there, so the size
-    // is not settled and stops the medium path's ranges.
-    const TuneRecommendation stopped = recommendation_for(wavering_at_256(hot_medium, 0.85, 1.10));
-    EXPECT_TRUE(stopped.medium.empty());
-    ASSERT_EQ(stopped.undecided.medium.size(), 1u);
-    EXPECT_EQ(stopped.undecided.medium[0].verdict.size, 256u);
-    EXPECT_EQ(apply_line(stopped).find("COPYLIB_MEDIUM_COPY"), std::string::npos);
+    // is not settled. It lies below the decided range from 1K, which a lead
+    // there could only extend: the range from 1K stands.
+    const TuneRecommendation cut = recommendation_for(wavering_at_256(hot_medium, 0.85, 1.10));
+    EXPECT_EQ(cut.medium, (std::vector<CopyRange>{{1 * KiB, 4 * KiB}}));
+    ASSERT_EQ(cut.undecided.medium.size(), 1u);
+    EXPECT_EQ(cut.undecided.medium[0].verdict.size, 256u);
+    EXPECT_NE(apply_line(cut).find("COPYLIB_MEDIUM_COPY=1K-4K"), std::string::npos) << apply_line(cut);
+    EXPECT_NE(recommendation_note(cut).find("COPYLIB_MEDIUM_COPY keeps to the sizes decided: sizes undecided after "
+                                            "their budget could move its bounds (256 medium / variant"),
+              std::string::npos)
+        << recommendation_note(cut);
+}
+
+// An undecided size cuts short the range it lies inside, and only that one;
+// one outside every range (the top of the walk, where trials are long and
+// few) leaves the ranges below it whole.
+TEST(TuneRecommendation, AnUndecidedSizeCutsShortOnlyTheRangeItLiesIn)
+{
+    // REP MOVSB at 4M, the largest size walked: 0.85 to 1.3 of the faster
+    // store kind. A lead there would only carry the range from 2M on.
+    TuneMeasurements top = measured_run();
+    top.walked_single[4].rates[2] = wavering(9, 0.85, 1.3);
+    const TuneRecommendation at_top = recommendation_for(top);
+    ASSERT_EQ(at_top.undecided.string_move.size(), 1u);
+    EXPECT_EQ(at_top.undecided.string_move[0].verdict.size, 4 * MiB);
+    EXPECT_EQ(at_top.string_move, (std::vector<CopyRange>{{32 * KiB, 256 * KiB}, {2 * MiB, 4 * MiB}}));
+    EXPECT_EQ(at_top.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
+
+    // At 32K, where REP MOVSB leads by 26%, the medium path measured too and
+    // undecided, from 0.7 to 1.9 of the variant (median 1.3): a lead there
+    // would take the size from REP MOVSB, so its range from 32K is dropped;
+    // the medium path's range below stands, and so does REP MOVSB's from 2M.
+    TuneMeasurements inside = measured_run();
+    inside.hot[3].strategies.push_back(Strategy::medium);
+    inside.hot[3].rates.push_back(wavering(38, 0.7, 1.9));
+    const TuneRecommendation cut = recommendation_for(inside);
+    ASSERT_EQ(judge_measurements(inside, 0.02).medium_hot.back().call, EffectCall::undecided);
+    ASSERT_EQ(cut.undecided.string_move.size(), 1u);
+    EXPECT_EQ(cut.undecided.string_move[0].verdict.size, 32 * KiB);
+    EXPECT_EQ(cut.string_move, (std::vector<CopyRange>{{2 * MiB, 0}}));
+    EXPECT_EQ(cut.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
+    EXPECT_NE(apply_line(cut).find("COPYLIB_STRING_MOVE=2M-"), std::string::npos) << apply_line(cut);
 }
 
 TEST(TuneRecommendation, AnUndecidedSizeNoOutcomeOfWhichMovesThePlanStopsNothing)

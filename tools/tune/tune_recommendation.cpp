@@ -31,6 +31,32 @@ std::string stopped_text(const char *part, const std::vector<UndecidedSize> &siz
            undecided_text(sizes) + ")";
 }
 
+// Each range cut short of the first undecided size inside it. An undecided
+// size outside every range could only add counts to a range (a lead there)
+// or leave it as it is; inside one, it could take it apart. So what is kept
+// applies its strategy only where that was decided, and leaves the rest to
+// the variant, as declining the whole variable would.
+std::vector<CopyRange> cut_short_of(std::vector<CopyRange> ranges, const std::vector<UndecidedSize> &sizes)
+{
+    std::vector<CopyRange> kept;
+    for (CopyRange range : ranges) {
+        for (const UndecidedSize &size : sizes) {
+            const std::uint64_t at = size.verdict.size;
+            if (at >= range.from && (range.to == 0 || at < range.to)) range.to = at; // to 0: no upper bound
+        }
+        if (range.to == 0 || range.to > range.from) kept.push_back(range);
+    }
+    return kept;
+}
+
+std::string ranges_stopped_text(const char *variable, const std::vector<CopyRange> &kept,
+                                const std::vector<UndecidedSize> &sizes)
+{
+    if (kept.empty()) return stopped_text(variable, sizes);
+    return std::string(variable) + " keeps to the sizes decided: sizes undecided after their budget could move its bounds (" +
+           undecided_text(sizes) + ")";
+}
+
 } // namespace
 
 TuneVerdicts judge_measurements(const TuneMeasurements &measured, double minimum_effect)
@@ -64,8 +90,8 @@ TuneRecommendation recommend(const TunePlan &plan, const TuneMeasurements &measu
                                       canary_remarks(measured, verdicts.minimum_effect), ""};
     if (!recommendation.undecided.threshold.empty())
         recommendation.threshold = {{}, stopped_text("the threshold", recommendation.undecided.threshold)};
-    if (!recommendation.undecided.string_move.empty()) recommendation.string_move.clear();
-    if (!recommendation.undecided.medium.empty()) recommendation.medium.clear();
+    recommendation.string_move = cut_short_of(recommendation.string_move, recommendation.undecided.string_move);
+    recommendation.medium = cut_short_of(recommendation.medium, recommendation.undecided.medium);
     leave_out_if_too_many("COPYLIB_STRING_MOVE", recommendation.string_move, recommendation.too_many_ranges);
     leave_out_if_too_many("COPYLIB_MEDIUM_COPY", recommendation.medium, recommendation.too_many_ranges);
     return recommendation;
@@ -93,9 +119,10 @@ std::string recommendation_note(const TuneRecommendation &recommendation)
         note = "unclear, keep the default: " + recommendation.threshold.unclear_because;
     }
     if (!recommendation.undecided.string_move.empty())
-        note += "; " + stopped_text("COPYLIB_STRING_MOVE", recommendation.undecided.string_move);
+        note += "; " + ranges_stopped_text("COPYLIB_STRING_MOVE", recommendation.string_move,
+                                           recommendation.undecided.string_move);
     if (!recommendation.undecided.medium.empty())
-        note += "; " + stopped_text("COPYLIB_MEDIUM_COPY", recommendation.undecided.medium);
+        note += "; " + ranges_stopped_text("COPYLIB_MEDIUM_COPY", recommendation.medium, recommendation.undecided.medium);
     if (!recommendation.too_many_ranges.empty()) note += "; " + recommendation.too_many_ranges;
     if (!recommendation.canary_remarks.empty())
         note += "; " + recommendation.canary_remarks + " (reported only: the paired intervals decided regardless)";

@@ -1,7 +1,7 @@
 // From a tuning run's measurements to what it recommends: the verdicts per
 // size, the plan's ranges and threshold, and the parts that sizes left
-// undecided stop. No timing happens here, so that the whole decision can be
-// tried on tables made up by hand.
+// undecided stop or cut short. No timing happens here, so that the whole
+// decision can be tried on tables made up by hand.
 #pragma once
 
 #include <optional>
@@ -28,9 +28,10 @@ struct TuneMeasurements {
 
 TuneVerdicts judge_measurements(const TuneMeasurements &measured, double minimum_effect);
 
-// The plan from the leads, less the parts undecided sizes stop.
+// The plan from the leads, less what undecided sizes could change: the
+// threshold left out, each range cut short of the first of them inside it.
 struct TuneRecommendation : PlanFromLeads {
-    // The sizes left undecided that stop each part (empty: none).
+    // The sizes left undecided that could change each part (empty: none).
     UndecidedBlockers undecided;
     // How far the canary moved during each sweep, where beyond the minimum
     // effect: reported, it declines nothing.
@@ -46,6 +47,6 @@ TuneRecommendation recommend(const TunePlan &plan, const TuneMeasurements &measu
 // "" when nothing is recommended.
 std::string apply_line(const TuneRecommendation &recommendation);
 
-// What the threshold means or why there is none, then each part stopped and
-// by which sizes, then the canary's remarks.
+// What the threshold means or why there is none, then each part stopped or
+// cut and by which sizes, then the canary's remarks.
 std::string recommendation_note(const TuneRecommendation &recommendation);

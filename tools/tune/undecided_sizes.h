@@ -2,10 +2,12 @@
 // on either side (or its one decided neighbour at an end of the sweep) agree
 // takes their answer when its own interval shows that answer costs at most
 // the minimum effect there: it sits inside a range, not at a bound. Any other
-// stops a part of the plan when settling its interval one way it still
-// allows (a lead of either strategy, or a tie on either side of 1) would
-// change that part. So a run on a busy machine still recommends what its
-// decided sizes settle, and never a plan that an undecided size could move.
+// is a blocker of a part of the plan when settling its interval one way it
+// still allows (a lead of either strategy, or a tie on either side of 1)
+// would change that part: the threshold is then left out, and each range
+// cut short of the blockers inside it (tune_recommendation.h). So a run on a
+// busy machine still recommends what its decided sizes settle, and never
+// applies a strategy where an undecided size could take it away.
 #pragma once
 
 #include <string>
@@ -31,7 +33,7 @@ std::vector<UndecidedSize> undecided_sizes(const TuneVerdicts &verdicts);
 // given their answer (its call stays undecided, for the tables).
 TuneVerdicts settled_by_neighbours(const TuneVerdicts &verdicts);
 
-// Of the sizes still undecided in `settled`, those that stop each part.
+// Of the sizes still undecided in `settled`, those that could change each part.
 UndecidedBlockers undecided_blockers(const TunePlan &plan, const TuneVerdicts &settled);
 
 // "1G non-temporal / ordinary, 1 thread: 0.99 [0.96, 1.03] after 14 trials;
