@@ -1,25 +1,48 @@
 #include "copylib/tuning/compiled_routes.h"
 
+#include <algorithm>
+
 #include "copylib/tuning/medium_copy_for.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variants/variants.h"
 
 namespace {
 
+// A route to the variant itself starts no routing: the counts below the
+// lowest start reach the variant anyway.
 void add_route(CompiledRoutes &compiled, const CountRange &range, CopyFunction routine)
 {
     TunedRoute &route = compiled.routes[compiled.size++];
     route.from = range.from;
     route.to = range.to;
     route.routine = routine;
-    if (range.from < compiled.lowest_start) compiled.lowest_start = range.from;
+    if (routine != compiled.variant && range.from < compiled.lowest_start) compiled.lowest_start = range.from;
+}
+
+// Over the AVX-512 variants, the 64-byte medium path copies 65 to 128 bytes
+// as their short path does: the first and the last 64 bytes. A medium range
+// starting there (a tuning run's lead at 128) leaves those counts to the
+// variant, so that the short path stays free of routes.
+constexpr std::uint64_t pair_path_start = 65;
+
+void add_medium_route(CompiledRoutes &compiled, const CountRange &range)
+{
+    const CopyFunction routine = medium_copy_of_width(compiled.variant, range.width, nullptr);
+    // (Only the AVX-512 variants run copy_medium_avx512.)
+    const bool over_pair_path =
+        routine == copy_medium_avx512 && range.from >= pair_path_start && range.from < medium_first_start;
+    if (!over_pair_path) {
+        add_route(compiled, range, routine);
+        return;
+    }
+    add_route(compiled, {range.from, std::min(range.to, medium_first_start), range.width}, compiled.variant);
+    if (range.to > medium_first_start) add_route(compiled, {medium_first_start, range.to, range.width}, routine);
 }
 
 void add_medium_routes(CompiledRoutes &compiled, const CountRanges &ranges)
 {
     if (medium_copy_refusal(compiled.variant, ranges) != nullptr) return;
-    for (std::size_t i = 0; i < ranges.size; ++i)
-        add_route(compiled, ranges.ranges[i], medium_copy_of_width(compiled.variant, ranges.ranges[i].width, nullptr));
+    for (std::size_t i = 0; i < ranges.size; ++i) add_medium_route(compiled, ranges.ranges[i]);
 }
 
 // The count where the routine changes inside the class [first, last], or

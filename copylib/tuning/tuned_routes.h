@@ -11,8 +11,9 @@
 #include "copylib/copylib_export.h"
 #include "copylib/tuning/count_ranges.h"
 
-// Medium ranges first, then string-move ranges.
-inline constexpr std::size_t max_tuned_routes = 2 * max_count_ranges;
+// Medium ranges first, then string-move ranges; one more where a medium
+// range is split at the AVX-512 variants' short path (compiled_routes.h).
+inline constexpr std::size_t max_tuned_routes = 2 * max_count_ranges + 1;
 
 // One class per bit length of the count: class c holds the counts from 2^c
 // up to 2^(c+1) - 1 (class 0 holds 0 and 1).

@@ -53,7 +53,8 @@ std::string ranges_stopped_text(const char *variable, const std::vector<CopyRang
                                 const std::vector<UndecidedSize> &sizes)
 {
     if (kept.empty()) return stopped_text(variable, sizes);
-    return std::string(variable) + " keeps to the sizes decided: sizes undecided after their budget could move its bounds (" +
+    return std::string(variable) +
+           " keeps to the sizes decided: sizes undecided after their budget could move its bounds (" +
            undecided_text(sizes) + ")";
 }
 
@@ -122,7 +123,8 @@ std::string recommendation_note(const TuneRecommendation &recommendation)
         note += "; " + ranges_stopped_text("COPYLIB_STRING_MOVE", recommendation.string_move,
                                            recommendation.undecided.string_move);
     if (!recommendation.undecided.medium.empty())
-        note += "; " + ranges_stopped_text("COPYLIB_MEDIUM_COPY", recommendation.medium, recommendation.undecided.medium);
+        note += "; " + ranges_stopped_text("COPYLIB_MEDIUM_COPY", recommendation.medium,
+                                           recommendation.undecided.medium);
     if (!recommendation.too_many_ranges.empty()) note += "; " + recommendation.too_many_ranges;
     if (!recommendation.canary_remarks.empty())
         note += "; " + recommendation.canary_remarks + " (reported only: the paired intervals decided regardless)";

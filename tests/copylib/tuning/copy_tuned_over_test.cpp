@@ -105,10 +105,13 @@ TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
         const char *string_move;
         const char *medium_copy;
         std::uint64_t lowest;
-    } const cases[] = {{"0-1", nullptr, 0},        {"63-", nullptr, 63},         {"64-", nullptr, 64},
-                       {"128-", nullptr, 128},     {"129-", nullptr, 129},       {"4K-", nullptr, 4096},
-                       {"4K-", "129-4K", 129},     {nullptr, "129-", 129},       {nullptr, "129-1K:32", 129},
-                       {nullptr, "100-1K", 100},   {"129-200", "200-4K", 129},   {nullptr, "192-24K", 192}};
+        std::uint64_t lowest_over_avx512; // their short path keeps a 64-byte medium range's counts to 128
+    } const cases[] = {
+        {"0-1", nullptr, 0, 0},          {"63-", nullptr, 63, 63},          {"64-", nullptr, 64, 64},
+        {"128-", nullptr, 128, 128},     {"129-", nullptr, 129, 129},       {"4K-", nullptr, 4096, 4096},
+        {"4K-", "129-4K", 129, 129},     {nullptr, "129-", 129, 129},       {nullptr, "129-1K:32", 129, 129},
+        {nullptr, "100-1K", 100, 129},   {nullptr, "100-1K:32", 100, 100},  {nullptr, "128-24K", 128, 129},
+        {"129-200", "200-4K", 129, 129}, {nullptr, "192-24K", 192, 192}};
     for (const auto &row : cases) {
         reset_copylib_state();
         unsetenv(string_move_variable);
@@ -117,8 +120,8 @@ TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
         if (row.medium_copy) setenv(medium_copy_variable, row.medium_copy, 1);
         for (const CopyTunedOverEntry &entry : copy_tuned_over_entries()) {
             const bool avx512 = entry.variant == copy_avx512f || entry.variant == copy_avx512bw;
-            CopyFunction expected =
-                row.lowest >= (avx512 ? 129u : 64u) ? shape_past_short_path(entry) : entry.routes_first;
+            CopyFunction expected = avx512 ? (row.lowest_over_avx512 >= 129 ? entry.medium_first : entry.routes_first)
+                                           : (row.lowest >= 64 ? entry.routine : entry.routes_first);
             // A medium list alone gives the SSE variants no route: they stay bare.
             if (row.string_move == nullptr && medium_copy_for(entry.variant, nullptr) == nullptr)
                 expected = entry.variant;

@@ -147,8 +147,13 @@ const RoutingCase routing_cases[] = {
 
 class TuningRoutingTest : public TuningEnvironmentTest, public testing::WithParamInterface<RoutingCase> {
 protected:
-    CopyFunction expected(Route route) const
+    CopyFunction expected(Route route, std::uint64_t count) const
     {
+        // From 65 to 128 the AVX-512 variants' short path copies as their
+        // 64-byte medium path does: a medium range's counts there stay with it.
+        const bool medium_64 = route == Route::medium || route == Route::medium_64;
+        if (medium_64 && count >= 65 && count <= 128 && expected(Route::medium_64, 0) == copy_medium_avx512)
+            return select_copy_variant();
         switch (route) {
         case Route::variant: return select_copy_variant();
         case Route::medium: return medium_copy_for(select_copy_variant(), nullptr);
@@ -168,7 +173,8 @@ protected:
             const bool medium_route =
                 check.route == Route::medium || check.route == Route::medium_32 || check.route == Route::medium_64;
             if (medium_route && !has_medium) continue;
-            EXPECT_STREQ(copy_routine_name(copy_tuned_route(check.count)), copy_routine_name(expected(check.route)))
+            EXPECT_STREQ(copy_routine_name(copy_tuned_route(check.count)),
+                         copy_routine_name(expected(check.route, check.count)))
                 << "count " << check.count;
         }
     }
