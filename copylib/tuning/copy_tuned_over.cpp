@@ -37,8 +37,8 @@ template <CopyFunction Variant>
 
 // After the short path, the class table alone: its classes below the plan
 // send their counts to the variant, so no comparison with the lowest bound
-// is needed, and the counts between the short path and the plan are few or
-// none (a plan from 129 bytes over an AVX-512 variant).
+// is needed. (The AVX-512 variants' short-first entries copy those counts
+// inline, below.)
 inline void *copy_over_short_path(void *destination, const void *source, std::uint64_t count)
 {
     return routine_in_class(count)(destination, source, count);
@@ -88,20 +88,29 @@ inline void *copy_medium_above_128(void *destination, const void *source, std::u
     return returned_on_its_own(destination);
 }
 
-// After the AVX-512 variants' short path: their own bulk path inline for the
-// counts from 129 that the plan leaves to them, the medium path inline for
-// the medium range that follows, the class table beyond. No jump between
-// the entry and the copy for those counts.
+// After the AVX-512 variants' short path, for plans whose routes from 129
+// bytes on begin with the 64-byte medium path: that path inline below the
+// loaded bound, the class table beyond it. No jump between the entry and
+// the copy for the counts of that range.
 inline void *copy_medium_or_route(void *destination, const void *source, std::uint64_t count)
 {
-    if (count < tuned_routes.variant_end.load(std::memory_order_relaxed)) {
+    if (count < tuned_routes.medium_end.load(std::memory_order_relaxed)) [[likely]]
+        return copy_medium_above_128(destination, source, count);
+    return routine_in_class(count)(destination, source, count);
+}
+
+// After the AVX-512 variants' short path, for every other plan: their own
+// bulk path inline for the counts from 129 the plan leaves to them, then a
+// medium range that follows them inline, the class table beyond. (The
+// counts of that range pay one taken branch more than in the shape above.)
+inline void *copy_variant_medium_or_route(void *destination, const void *source, std::uint64_t count)
+{
+    if (count < tuned_routes.variant_end.load(std::memory_order_relaxed)) [[likely]] {
         avx512_moves::copy_bulk(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
                                 count);
         return returned_on_its_own(destination);
     }
-    if (count < tuned_routes.medium_end.load(std::memory_order_relaxed)) [[likely]]
-        return copy_medium_above_128(destination, source, count);
-    return routine_in_class(count)(destination, source, count);
+    return copy_medium_or_route(destination, source, count);
 }
 
 // The AVX-512 variants' short path runs to 128 bytes: below 64 copy_short
@@ -140,14 +149,15 @@ template <>
                                                                                     const void *source,
                                                                                     std::uint64_t count)
 {
-    return copy_avx512_short_path_then<ShortMove::copy_short, copy_over_short_path>(destination, source, count);
+    return copy_avx512_short_path_then<ShortMove::copy_short, copy_variant_medium_or_route>(destination, source,
+                                                                                          count);
 }
 
 template <>
 [[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *
 copy_tuned_short_first<copy_avx512bw>(void *destination, const void *source, std::uint64_t count)
 {
-    return copy_avx512_short_path_then<ShortMove::masked, copy_over_short_path>(destination, source, count);
+    return copy_avx512_short_path_then<ShortMove::masked, copy_variant_medium_or_route>(destination, source, count);
 }
 
 template <CopyFunction Variant>

@@ -7,16 +7,17 @@
 //                      the counts below the plan to the variant: counts the
 //                      variant copies in its short path see no other test.
 //                      For plans whose routes start at or above the short
-//                      path's end.
-//   medium first       (the AVX-512 variants) the short path; then inline,
-//                      each below a loaded bound, the variant's own bulk
-//                      path for the counts from 129 that the plan leaves to
-//                      the variant, and the 64-byte medium path for a
-//                      medium range that follows them; then the class
-//                      table. For every plan whose routes start at or above
-//                      the short path's end: a count below the plan's
-//                      lowest range or in its first medium range reaches
-//                      its copy with no jump.
+//                      path's end. The AVX-512 variants' copy inline, each
+//                      below a loaded bound, the counts from 129 the plan
+//                      leaves to the variant (in its bulk path) and a
+//                      64-byte medium range that follows them, before the
+//                      table.
+//   medium first       (the AVX-512 variants) the short path, then the
+//                      64-byte medium path inline below a loaded bound,
+//                      then the class table: for plans whose routes from
+//                      129 bytes on begin with that path. Its counts reach
+//                      their copy with one taken branch fewer than through
+//                      the short-first shape.
 //   routes first       the plan's lowest bound first, a direct jump to the
 //                      variant below it, then the class table: for plans
 //                      that route counts the short path would take.
@@ -39,11 +40,14 @@ struct CopyTunedOverEntry {
     const char *medium_first_name; // name and "_medium_first"; nullptr when the variant has no such shape
     CopyFunction medium_first;
 
-    // The shape for a plan whose lowest route starts at `lowest_start`.
-    CopyFunction shape_for(std::uint64_t lowest_start) const
+    // The shape for a plan whose lowest route starts at `lowest_start`, and
+    // whose counts from the short path's end take the variant below
+    // `variant_end`, then the 64-byte medium path below `medium_end`.
+    CopyFunction shape_for(std::uint64_t lowest_start, std::uint64_t variant_end, std::uint64_t medium_end) const
     {
         if (lowest_start < short_below) return routes_first;
-        return medium_first != nullptr ? medium_first : routine;
+        const bool medium_at_short_end = variant_end == short_below && medium_end > short_below;
+        return medium_first != nullptr && medium_at_short_end ? medium_first : routine;
     }
     const char *name_of(CopyFunction shape) const
     {

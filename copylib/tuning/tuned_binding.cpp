@@ -53,7 +53,7 @@ void reshape_fast_copy(const CompiledRoutes &compiled)
     const CopyFunction bound = fast_copy_target.load(std::memory_order_acquire);
     const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(bound);
     if (entry == nullptr || entry->variant != compiled.variant) return;
-    const CopyFunction shape = entry->shape_for(compiled.lowest_start);
+    const CopyFunction shape = entry->shape_for(compiled.lowest_start, compiled.variant_end, compiled.medium_end);
     if (shape != bound) fast_copy_target.store(shape, std::memory_order_release);
 }
 
@@ -115,7 +115,9 @@ CopyFunction tuned_fast_copy_target(CopyFunction variant)
     bind_copy_tuned(variant, in_force);
     const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
     if (entry == nullptr) return copy_tuned;
-    return entry->shape_for(tuned_routes.lowest_start.load(std::memory_order_acquire));
+    return entry->shape_for(tuned_routes.lowest_start.load(std::memory_order_acquire),
+                            tuned_routes.variant_end.load(std::memory_order_relaxed),
+                            tuned_routes.medium_end.load(std::memory_order_relaxed));
 }
 
 CopyFunction copy_tuned_route(std::uint64_t count)

@@ -506,18 +506,52 @@ def plan_read_after(limit: int) -> Check:
     return check
 
 
-def short_path_first(limits: tuple[int, ...], callee: str | None) -> Check:
-    """Opens with the variant's own short-path test, a comparison of the count
-    (%rdx) with one of limits, and a branch; the short path (to a tail jump
-    to callee, and to every return) reads nothing in memory but the blocks
-    (no RIP-relative operand) and makes no call or indirect transfer: the
-    plan costs the short counts nothing."""
+def opens_with_short_path_test(limits: tuple[int, ...]) -> Check:
+    """Opens with the variant's own short-path test: a comparison of the
+    count (%rdx) with one of limits, and a branch."""
     compares = {f"${limit:#x},%rdx" for limit in limits}
     def check(routine: Routine) -> list[str]:
         body = [i for i in routine.instructions if not is_padding(i)]
         if len(body) < 2 or not (body[0].mnemonic == "cmp" and body[0].operands in compares) \
                 or not body[1].mnemonic.startswith("j"):
             return ["does not open with the variant's short-path test: " + "; ".join(map(str, body[:2]))]
+        return []
+    return check
+
+
+def short_path_clean_up_to(limit: int) -> Check:
+    """The short path, every path from the entry that does not branch past
+    the comparison of the count (%rdx) with limit (its end), reads nothing
+    in memory but the blocks and makes no call or indirect transfer: the
+    plan costs the counts it copies nothing."""
+    def check(routine: Routine) -> list[str]:
+        instructions = routine.instructions
+        compares = [index for index, i in enumerate(instructions)
+                    if i.mnemonic == "cmp" and i.operands == f"${limit:#x},%rdx"]
+        if not compares or compares[0] + 1 >= len(instructions):
+            return [f"never compares the count with {limit:#x}"]
+        beyond_address = branch_target(instructions[compares[0] + 1])
+        beyond = routine.index_of(beyond_address) if beyond_address is not None else None
+        if beyond is None:
+            return [f"no branch past the short path after comparing the count with {limit:#x}"]
+        returns = [index for index, i in enumerate(instructions) if i.mnemonic.startswith("ret")]
+        path = paths_between(routine, [0], returns, barrier=lambda i: i is instructions[beyond])
+        return [f"on the short path: {instructions[index]}" for index in sorted(path)
+                if "(%rip)" in instructions[index].operands or instructions[index].symbol == "tuned_routes"
+                or is_call(instructions[index]) or is_indirect(instructions[index])]
+    return check
+
+
+def short_path_first(limits: tuple[int, ...], callee: str | None) -> Check:
+    """Opens with the variant's own short-path test; the short path (to a
+    tail jump to callee, and to every return) reads nothing in memory but
+    the blocks (no RIP-relative operand) and makes no call or indirect
+    transfer: the plan costs the short counts nothing."""
+    opens = opens_with_short_path_test(limits)
+    def check(routine: Routine) -> list[str]:
+        problems = opens(routine)
+        if problems:
+            return problems
         goals = [index for index, i in enumerate(routine.instructions) if i.mnemonic.startswith("ret")]
         if callee is not None:
             jumps = [index for index in transfers_to(routine, callee)
@@ -779,19 +813,23 @@ TUNING_RULES = [
            [no_registers("xmm", "ymm", "zmm"), no_calls, short_path_first((0x3f, 0x40), short),
             routes_through_class_table(indirect_jumps=1)])
       for variant, short in SHORT_COPIES.items()],
-    Rule(r"copy_tuned_short_first<&copy_avx512(f|bw)>",
-         [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16), requires("vmovdqu64"), no_calls,
-          routes_through_class_table(indirect_jumps=1)]),
-    Rule(r"copy_tuned_short_first<&copy_avx512f>", [short_path_first((0x3f, 0x40), "copy_short")]),
-    Rule(r"copy_tuned_short_first<&copy_avx512bw>",
-         [requires("bzhi", "kmovq", "vmovdqu8"), short_path_first((0x40,), None)]),
-    # The variant's bulk path and the medium path inline after the short
-    # path: the variants' and copy_medium_avx512's discipline (the bulk
+    # After the short path, the variant's bulk path and a medium range
+    # inline: the variants' and copy_medium_avx512's discipline (the bulk
     # path's non-temporal loop fenced), and the class table for the rest.
-    Rule(r"copy_tuned_medium_first<&copy_avx512(f|bw)>",
+    Rule(r"copy_tuned_short_first<&copy_avx512(f|bw)>",
          [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
           requires("vmovdqu64", "vmovdqa64", "vmovntdq", "sfence"), nontemporal_stores_fenced, no_calls,
           routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
+    Rule(r"copy_tuned_short_first<&copy_avx512f>",
+         [opens_with_short_path_test((0x3f, 0x40)), plan_read_after(0x80), short_path_clean_up_to(0x80)]),
+    Rule(r"copy_tuned_short_first<&copy_avx512bw>",
+         [requires("bzhi", "kmovq", "vmovdqu8"), opens_with_short_path_test((0x40,)), plan_read_after(0x80),
+          short_path_clean_up_to(0x80)]),
+    # The medium path inline after the short path: copy_medium_avx512's
+    # discipline, and the class table for the rest.
+    Rule(r"copy_tuned_medium_first<&copy_avx512(f|bw)>",
+         [forbids("vzeroupper", "vmovntdq", "sfence"), no_registers("ymm"), vector_registers_from(16),
+          requires("vmovdqu64", "vmovdqa64"), no_calls, routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
     Rule(r"copy_tuned_medium_first<&copy_avx512f>", [plan_read_after(0x80)]),
     Rule(r"copy_tuned_medium_first<&copy_avx512bw>", [requires("bzhi", "kmovq", "vmovdqu8"), plan_read_after(0x80)]),
     Rule(r"copy_tuned_crowded", [no_registers("xmm", "ymm", "zmm"), no_calls]),

@@ -473,7 +473,8 @@ GOOD_SHORT_FIRST = [
     *class_table_jump(0x10),
 ]
 # Over copy_avx512bw: the masked move up to 64 bytes, the pair of 64-byte
-# moves up to 128, then the class table.
+# moves up to 128, the variant's bulk path below a loaded bound (its
+# non-temporal loop fenced), then the class table.
 SHORT_FIRST_BW_SYMBOL = "void* copy_tuned_short_first<&copy_avx512bw>(void*, void const*, unsigned long)"
 GOOD_SHORT_FIRST_BW = [
     "0: cmp    $0x40,%rdx",
@@ -493,7 +494,44 @@ GOOD_SHORT_FIRST_BW = [
     "4d: vmovdqu64 %zmm17,-0x40(%rdi,%rdx,1)",
     "55: mov    %rdi,%rax",
     "58: ret",
-    *class_table_jump(0x60),
+    "60: mov    0x0(%rip),%rcx",
+    "63: R_X86_64_PC32 tuned_routes+0x4",
+    "67: cmp    %rcx,%rdx",
+    "6a: jae    114 <SYMBOL+0x114>",
+    "70: lea    (%rdx,%rdi,1),%rcx",
+    "74: mov    0x0(%rip),%r9",
+    "77: R_X86_64_PC32 nontemporal_threshold-0x4",
+    "7b: and    $0xffffffffffffffc0,%rcx",
+    "7f: sub    %rdi,%rcx",
+    "82: mov    %rcx,%r8",
+    "85: lea    (%rdi,%rcx,1),%r10",
+    "89: add    %rsi,%rcx",
+    "8c: and    $0xffffffffffffffc0,%r8",
+    "90: mov    %r8,%rax",
+    "93: neg    %rax",
+    "96: cmp    %r8,%r9",
+    "99: jae    d9 <SYMBOL+0xd9>",
+    "9b: vmovdqu64 (%rsi),%zmm16",
+    "a1: vmovdqu64 -0x40(%rsi,%rdx,1),%zmm17",
+    "b0: vmovdqu64 (%rcx,%rax,1),%zmm18",
+    "b7: vmovntdq %zmm18,(%r10,%rax,1)",
+    "be: add    $0x40,%rax",
+    "c2: jne    b0 <SYMBOL+0xb0>",
+    "c4: sfence",
+    "c7: vmovdqu64 %zmm16,(%rdi)",
+    "cd: vmovdqu64 %zmm17,-0x40(%rdi,%rdx,1)",
+    "d5: mov    %rdi,%rax",
+    "d8: ret",
+    "d9: vmovdqu64 (%rsi),%zmm16",
+    "df: vmovdqu64 -0x40(%rsi,%rdx,1),%zmm17",
+    "f0: vmovdqu64 (%rcx,%rax,1),%zmm18",
+    "f7: vmovdqa64 %zmm18,(%r10,%rax,1)",
+    "fe: add    $0x40,%rax",
+    "102: jne    f0 <SYMBOL+0xf0>",
+    "104: vmovdqu64 %zmm16,(%rdi)",
+    "10a: vmovdqu64 %zmm17,-0x40(%rdi,%rdx,1)",
+    "112: jmp    d5 <SYMBOL+0xd5>",
+    *class_table_jump(0x114),
 ]
 GOOD_SHORT_FIRST_BW = [line.replace("SYMBOL", SHORT_FIRST_BW_SYMBOL) for line in GOOD_SHORT_FIRST_BW]
 MEDIUM_AVX_SYMBOL = "(anonymous namespace)::copy_medium_avx_from_64_bytes(void*, void const*, unsigned long)"
@@ -610,6 +648,8 @@ class TuningTest(RuleCase):
             "vzeroupper": (inserted(GOOD_SHORT_FIRST_BW, "26: ret", "23: vzeroupper"), "vzeroupper"),
             "the bound read on the pair's path": (inserted(GOOD_SHORT_FIRST_BW, "39: vmovdqu64 (%rsi),%zmm16",
                                                            "38: mov    0x0(%rip),%rcx"), "on the short path"),
+            "the non-temporal loop unfenced": (replaced(GOOD_SHORT_FIRST_BW, "c4: sfence", "c4: nop"),
+                                               "without sfence"),
         })
 
     def test_medium_path_faults(self):

@@ -17,10 +17,10 @@
 
 namespace {
 
-// The shape a plan whose routes all start past the variant's short path
-// binds: the AVX-512 variants' medium-first one, which copies inline both
-// the counts the plan leaves to the variant and a medium range after them.
-CopyFunction shape_past_short_path(const CopyTunedOverEntry &entry)
+// The shape a plan whose routes all start past the variant's short path and
+// begin there with a 64-byte medium range binds: the AVX-512 variants'
+// medium-first one.
+CopyFunction shape_for_medium_from_129(const CopyTunedOverEntry &entry)
 {
     return entry.medium_first != nullptr ? entry.medium_first : entry.routine;
 }
@@ -90,7 +90,7 @@ TEST_F(CopyTunedOverBinding, APlanBindsTheEntryOfTheVariant)
 {
     setenv(string_move_variable, "4K-", 1);
     for (const CopyTunedOverEntry &entry : copy_tuned_over_entries()) {
-        EXPECT_EQ(tuned_fast_copy_target(entry.variant), shape_past_short_path(entry)) << entry.name;
+        EXPECT_EQ(tuned_fast_copy_target(entry.variant), entry.routine) << entry.name;
         EXPECT_EQ(copy_tuned_variant(), entry.variant) << entry.name;
     }
     EXPECT_EQ(copy_tuned_variant_under(copy_tuned), copy_tuned_variant());
@@ -98,20 +98,33 @@ TEST_F(CopyTunedOverBinding, APlanBindsTheEntryOfTheVariant)
 
 // The short path first only where no route starts inside it: the AVX-512
 // variants copy up to 128 bytes in their short path (the masked move or
-// copy_short, then a pair of 64-byte moves), the others below 64.
+// copy_short, then a pair of 64-byte moves), the others below 64. Over the
+// AVX-512 variants the medium-first shape where the plan's routes from 129
+// begin with the 64-byte medium path.
 TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
 {
+    enum Shape { routes_first, short_first, medium_first };
     struct {
         const char *string_move;
         const char *medium_copy;
-        std::uint64_t lowest;
-        std::uint64_t lowest_over_avx512; // their short path keeps a 64-byte medium range's counts to 128
+        std::uint64_t lowest; // over the other variants
+        Shape over_avx512;
     } const cases[] = {
-        {"0-1", nullptr, 0, 0},          {"63-", nullptr, 63, 63},          {"64-", nullptr, 64, 64},
-        {"128-", nullptr, 128, 128},     {"129-", nullptr, 129, 129},       {"4K-", nullptr, 4096, 4096},
-        {"4K-", "129-4K", 129, 129},     {nullptr, "129-", 129, 129},       {nullptr, "129-1K:32", 129, 129},
-        {nullptr, "100-1K", 100, 129},   {nullptr, "100-1K:32", 100, 100},  {nullptr, "128-24K", 128, 129},
-        {"129-200", "200-4K", 129, 129}, {nullptr, "192-24K", 192, 192}};
+        {"0-1", nullptr, 0, routes_first},
+        {"63-", nullptr, 63, routes_first},
+        {"64-", nullptr, 64, routes_first},
+        {"128-", nullptr, 128, routes_first},
+        {"129-", nullptr, 129, short_first},
+        {"4K-", nullptr, 4096, short_first},
+        {"4K-", "129-4K", 129, medium_first},
+        {nullptr, "129-", 129, medium_first},
+        {nullptr, "129-1K:32", 129, short_first},   // the 32-byte path goes through the table
+        {nullptr, "100-1K", 100, medium_first},     // their short path keeps a 64-byte range's counts to 128
+        {nullptr, "100-1K:32", 100, routes_first},  // ... not a 32-byte one's
+        {nullptr, "128-24K", 128, medium_first},
+        {"129-200", "200-4K", 129, short_first},
+        {nullptr, "192-24K", 192, short_first},     // the variant's bulk path first, inline
+    };
     for (const auto &row : cases) {
         reset_copylib_state();
         unsetenv(string_move_variable);
@@ -120,7 +133,8 @@ TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
         if (row.medium_copy) setenv(medium_copy_variable, row.medium_copy, 1);
         for (const CopyTunedOverEntry &entry : copy_tuned_over_entries()) {
             const bool avx512 = entry.variant == copy_avx512f || entry.variant == copy_avx512bw;
-            CopyFunction expected = avx512 ? (row.lowest_over_avx512 >= 129 ? entry.medium_first : entry.routes_first)
+            const CopyFunction shapes[] = {entry.routes_first, entry.routine, entry.medium_first};
+            CopyFunction expected = avx512 ? shapes[row.over_avx512]
                                            : (row.lowest >= 64 ? entry.routine : entry.routes_first);
             // A medium list alone gives the SSE variants no route: they stay bare.
             if (row.string_move == nullptr && medium_copy_for(entry.variant, nullptr) == nullptr)
@@ -142,7 +156,7 @@ TEST_F(CopyTunedOverBinding, AProgramsPlanReshapesFastCopysEntry)
     fast_copy(&byte, &byte, 0);
     const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(get_fast_copy_target());
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(get_fast_copy_target(), shape_past_short_path(*entry));
+    EXPECT_EQ(get_fast_copy_target(), entry->routine);
     TuningPlan plan;
     plan.string_move.size = 1;
     plan.string_move.ranges[0] = {16, 32};
@@ -150,7 +164,11 @@ TEST_F(CopyTunedOverBinding, AProgramsPlanReshapesFastCopysEntry)
     EXPECT_EQ(get_fast_copy_target(), entry->routes_first);
     plan.string_move.ranges[0] = {4096, unbounded_count};
     set_tuning_plan(plan);
-    EXPECT_EQ(get_fast_copy_target(), shape_past_short_path(*entry));
+    EXPECT_EQ(get_fast_copy_target(), entry->routine);
+    plan.medium_copy.size = 1;
+    plan.medium_copy.ranges[0] = {129, 4096};
+    set_tuning_plan(plan);
+    EXPECT_EQ(get_fast_copy_target(), shape_for_medium_from_129(*entry));
 }
 
 } // namespace
