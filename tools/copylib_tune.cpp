@@ -27,6 +27,7 @@
 #include "copylib/fast_copy_target.h"
 #include "copylib/tuning/copy_tuned.h"
 #include "copylib/variant_names.h"
+#include "copylib/variants/variants.h"
 #include "measure/canary/canary.h"
 #include "measure/threads/processor_pinning.h"
 #include "tools/tune/canary_rule.h"
@@ -188,15 +189,25 @@ struct SweepStrategies {
     StrategiesAt hot;
 };
 
+// Up to 128 bytes the AVX-512 variants copy as their 64-byte medium path
+// does (the first and the last 64 bytes): nothing to measure there, and a
+// lead read from the noise would start the path's range below sizes it was
+// measured at.
+std::uint64_t medium_contest_start(const StrategyRoutines &routines)
+{
+    return routines.medium == copy_medium_avx512 ? 129 : 0;
+}
+
 SweepStrategies tuning_strategies(const StrategyRoutines &routines)
 {
     return {[](std::uint64_t) {
                 return std::vector<Strategy>{Strategy::ordinary, Strategy::nontemporal, Strategy::string_move};
             },
             [](std::uint64_t) { return std::vector<Strategy>{Strategy::ordinary, Strategy::nontemporal}; },
-            [medium = routines.medium != nullptr, medium_32 = routines.medium_32 != nullptr](std::uint64_t size) {
+            [medium = routines.medium != nullptr, medium_32 = routines.medium_32 != nullptr,
+             medium_from = medium_contest_start(routines)](std::uint64_t size) {
                 std::vector<Strategy> strategies{Strategy::ordinary, Strategy::string_move};
-                if (medium && size <= medium_top) strategies.push_back(Strategy::medium);
+                if (medium && size >= medium_from && size <= medium_top) strategies.push_back(Strategy::medium);
                 if (medium_32 && size <= medium_top) strategies.push_back(Strategy::medium_32);
                 return strategies;
             }};
