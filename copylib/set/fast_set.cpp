@@ -5,12 +5,15 @@
 #include "copylib/copylib.h"
 #include "copylib/set/fast_set_target.h"
 #include "copylib/set/set_routines.h"
+#include "copylib/set/string_store_window.h"
 #include "copylib/vectors/vector_width.h"
 
 SetFunction select_set_routine()
 {
-    // Only for its side effect: the routines read the threshold directly.
+    // Only for their side effect: the routines read the threshold and the
+    // string-store start directly.
     get_nontemporal_threshold();
+    set_string_store_start_for_processor();
     switch (vector_width_for_processor()) {
     case VectorWidth::avx512bw: return set_avx512bw;
     case VectorWidth::avx: return set_avx;

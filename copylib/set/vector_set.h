@@ -4,11 +4,10 @@
 //   up to V::short_limit   V::set_short (pieces or one masked store)
 //   up to 8 W              the first and the last 1, 2 or 4 vectors
 //   more                   4 vectors at a time to aligned destinations, the
-//                          unaligned ends stored apart; non-temporal stores,
-//                          fenced, beyond the threshold
-//
-// No REP STOSB: on the processor measured (AMD Zen 5) it was slower than
-// the vector loop at every size from 2 KiB to 64 MiB (docs/copylib.md).
+//                          unaligned ends stored apart; REP STOSB from the
+//                          processor's string-store start
+//                          (string_store_window.h) up to the threshold;
+//                          non-temporal stores, fenced, beyond it
 //
 // The routine calls set_vectors from a [[gnu::flatten]] function compiled
 // for its instruction set, so that the policy's moves inline into it.
@@ -20,6 +19,7 @@
 #include <cstdint>
 
 #include "copylib/processor/nontemporal_threshold.h"
+#include "copylib/set/string_store_window.h"
 #include "copylib/vectors/vector_block.h"
 
 namespace vector_set {
@@ -63,13 +63,26 @@ inline void set_loop(unsigned char *d, const typename V::Vector &v, std::uint64_
     store_group(d + last, group);
 }
 
-// More than 8 W bytes.
+// The direction flag is clear on entry (both ABIs guarantee it): ascending
+// stores of the value's low byte.
+inline void string_store(unsigned char *d, int value, std::uint64_t count)
+{
+    asm volatile("rep stosb" : "+D"(d), "+c"(count) : "a"(value) : "memory");
+}
+
+// More than 8 W bytes. The string store before any vector is set up, so
+// that its path touches no vector register.
 template <class V>
 inline void set_long(unsigned char *d, int value, std::uint64_t count)
 {
+    const bool streaming = count > nontemporal_threshold.load(std::memory_order_relaxed);
+    if (!streaming && count >= string_store_start.load(std::memory_order_relaxed)) {
+        string_store(d, value, count);
+        return;
+    }
     typename V::Vector v;
     V::broadcast(v, value);
-    if (count > nontemporal_threshold.load(std::memory_order_relaxed)) {
+    if (streaming) {
         set_loop<V, true>(d, v, count);
     } else {
         set_loop<V, false>(d, v, count);

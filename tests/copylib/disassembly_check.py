@@ -860,9 +860,13 @@ MOVE_SET_RULES = [
     # masked ones.
     Rule(r"set_avx512bw", [forbids("vpcmpltub")]),
     # Large disjoint moves: REP MOVSB, measured faster on the processors
-    # this width is bound on; no other width and no fill uses it.
+    # this width is bound on; no other width and no fill uses it. Fills:
+    # REP STOSB in the window the processor's string-store start opens;
+    # no move uses it.
     Rule(r"move_avx512bw", [requires("movsb")]),
-    Rule(r"(move|set)_(sse2|avx)|set_avx512bw", [forbids("movsb", "stosb")]),
+    Rule(r"move_(sse2|avx)", [forbids("movsb", "stos")]),
+    Rule(r"move_avx512bw", [forbids("stos")]),
+    Rule(r"set_(sse2|avx|avx512bw)", [forbids("movsb"), requires("stos")]),
 ]
 
 DISPATCH_RULES = [

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "copylib/set/string_store_window.h"
 #include "tests/copylib/scoped_threshold.h"
 #include "tests/copylib/set/set_routine_table.h"
 #include "tests/support/reference_region.h"
@@ -52,12 +53,42 @@ void sweep(SetFunction set)
     }
 }
 
+// The string-store start set for one scope and put back after it.
+class ScopedStringStoreStart {
+public:
+    explicit ScopedStringStoreStart(std::uint64_t start) : previous_(string_store_start.load())
+    {
+        string_store_start.store(start);
+    }
+    ~ScopedStringStoreStart() { string_store_start.store(previous_); }
+    ScopedStringStoreStart(const ScopedStringStoreStart &) = delete;
+    ScopedStringStoreStart &operator=(const ScopedStringStoreStart &) = delete;
+
+private:
+    std::uint64_t previous_;
+};
+
 using SetFillTest = EachRoutine<SetFunction>;
 
 TEST_P(SetFillTest, EveryValueCountAndAlignmentDefaultThreshold)
 {
     const ScopedThreshold in_force(0);
+    const ScopedStringStoreStart none(no_string_store);
     sweep(GetParam().routine);
+}
+
+// REP STOSB for every loop-sized block, then from 4096 bytes on (the sweep
+// has counts on either side), and beneath a threshold it must give way to.
+TEST_P(SetFillTest, EveryValueCountAndAlignmentThroughTheStringStore)
+{
+    for (const std::uint64_t start : {std::uint64_t{0}, std::uint64_t{4096}}) {
+        SCOPED_TRACE(testing::Message() << "string store from " << start);
+        const ScopedStringStoreStart from(start);
+        const ScopedThreshold in_force(0);
+        sweep(GetParam().routine);
+        const ScopedThreshold low(8192);
+        sweep(GetParam().routine);
+    }
 }
 
 // Non-temporal stores for every loop-sized block.
@@ -77,5 +108,22 @@ TEST_P(SetFillTest, ZeroCountTouchesNothing)
 
 INSTANTIATE_TEST_SUITE_P(AllRoutines, SetFillTest, testing::ValuesIn(set_routines),
                          routine_row_name<SetFunction>);
+
+} // namespace
+
+namespace {
+
+// Only the processor measured opens the window; the others keep the loop.
+TEST(StringStoreWindow, OpensOnlyWhereItWasMeasuredFaster)
+{
+    EXPECT_EQ(string_store_start_for(PROCESSOR_VENDOR_AMD, 0x1A), std::uint64_t{1} << 20);
+    for (const std::uint32_t family : {0x17u, 0x19u, 0x1Bu}) {
+        EXPECT_EQ(string_store_start_for(PROCESSOR_VENDOR_AMD, family), no_string_store) << family;
+    }
+    for (const ProcessorVendor vendor : {PROCESSOR_VENDOR_INTEL, PROCESSOR_VENDOR_OTHER, PROCESSOR_VENDOR_VIA}) {
+        EXPECT_EQ(string_store_start_for(vendor, 0x1A), no_string_store) << vendor;
+        EXPECT_EQ(string_store_start_for(vendor, 6), no_string_store) << vendor;
+    }
+}
 
 } // namespace
