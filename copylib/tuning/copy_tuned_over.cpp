@@ -80,6 +80,10 @@ inline void *copy_medium_above_128(void *destination, const void *source, std::u
         medium_copy::copy_both_ends<Avx512Moves, 2>(d, s, count);
         return returned_on_its_own(destination);
     }
+    if (count <= 6 * Avx512Moves::width) {
+        medium_copy::copy_both_ends<Avx512Moves, 3>(d, s, count);
+        return returned_on_its_own(destination);
+    }
     if (count <= 8 * Avx512Moves::width) {
         medium_copy::copy_both_ends<Avx512Moves, 4>(d, s, count);
         return returned_on_its_own(destination);

@@ -3,6 +3,7 @@
 //
 //   64 .. 2W bytes   the first and the last vector, overlapping in between
 //   .. 4W            the first two and the last two
+//   .. 6W            the first three and the last three
 //   .. 8W            the first four and the last four
 //   beyond           the first vector; then a loop of 4W-byte chunks, stores
 //                    aligned to W, from the first W boundary past the
@@ -14,7 +15,7 @@
 //
 // A width supplies its moves as a policy type:
 //   width                 W, 32 or 64
-//   copy_vectors<K>(d, s) K vectors at d, unaligned loads and stores
+//   copy_vectors<K>(d, s) K vectors (1 to 4) at d, unaligned loads and stores
 //   copy_chunk(d, s)      4 vectors, unaligned loads, stores aligned to W
 //   finish()              after the last vector move (VZEROUPPER for 256-bit)
 // defined in the routine's own file and called from a [[gnu::flatten]]
@@ -65,6 +66,9 @@ inline void copy_from_64_bytes(unsigned char *d, const unsigned char *s, std::ui
         copy_both_ends<Moves, 1>(d, s, count);
     } else if (count <= 4 * width) {
         copy_both_ends<Moves, 2>(d, s, count);
+    } else if (count <= 6 * width) {
+        // Three from each end: four would store 512 bytes for 320 (W 64).
+        copy_both_ends<Moves, 3>(d, s, count);
     } else if (count <= 8 * width) {
         copy_both_ends<Moves, 4>(d, s, count);
     } else {
