@@ -63,10 +63,25 @@ std::uint64_t change_in_class(const CompiledRoutes &compiled, std::uint64_t firs
     return change;
 }
 
+// The counts of class `index` (route_lookup.h): [first, last].
+void class_counts(std::size_t index, std::uint64_t &first, std::uint64_t &last)
+{
+    const std::size_t top = index / 2;
+    if (top == 0) {
+        first = 0;
+        last = index == 0 ? 1 : 0; // class 1 holds no count
+        return;
+    }
+    const std::uint64_t half = std::uint64_t{1} << (top - 1);
+    first = (std::uint64_t{1} << top) + (index % 2) * half;
+    last = first + half - 1; // wraps to UINT64_MAX for the last class
+}
+
 void compile_class(CompiledRoutes &compiled, std::size_t index)
 {
-    const std::uint64_t first = index == 0 ? 0 : std::uint64_t{1} << index;
-    const std::uint64_t last = (std::uint64_t{1} << index << 1) - 1; // wraps to UINT64_MAX for index 63
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    class_counts(index, first, last);
     CompiledRouteClass &route_class = compiled.classes[index];
     bool crowded = false;
     const std::uint64_t change = change_in_class(compiled, first, last, crowded);

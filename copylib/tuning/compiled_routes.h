@@ -1,7 +1,7 @@
 // The plan compiled for one variant, before the binder publishes it: the
 // routes in the order a count is tested against them, the lowest count any
-// route takes, and for each class of counts by bit length the bound and the
-// two routines on either side of it. A plain record, filled in place.
+// route takes, and for each class of counts (route_lookup.h) the bound and
+// the two routines on either side of it. A plain record, filled in place.
 #pragma once
 
 #include <cstddef>

@@ -31,7 +31,8 @@ template <CopyFunction Variant>
 [[gnu::always_inline]] inline void *copy_on_route_or_variant(void *destination, const void *source,
                                                             std::uint64_t count)
 {
-    if (count < tuned_routes.lowest_start.load(std::memory_order_relaxed)) return Variant(destination, source, count);
+    if (count < tuned_routes.lowest_start.load(std::memory_order_relaxed)) [[likely]]
+        return Variant(destination, source, count);
     return routine_in_class(count)(destination, source, count);
 }
 

@@ -15,9 +15,12 @@
 // range is split at the AVX-512 variants' short path (compiled_routes.h).
 inline constexpr std::size_t max_tuned_routes = 2 * max_count_ranges + 1;
 
-// One class per bit length of the count: class c holds the counts from 2^c
-// up to 2^(c+1) - 1 (class 0 holds 0 and 1).
-inline constexpr std::size_t route_classes = 64;
+// Two classes per bit length b of the count, split at 1.5 times 2^b: class
+// 2b holds the counts from 2^b below 1.5 x 2^b, class 2b + 1 the rest up to
+// 2^(b+1) - 1 (class 0 holds 0 and 1; class 1 none). A tuning run's sizes
+// step by half octaves, so its range bounds fall at class starts, where they
+// need no comparison inside a class.
+inline constexpr std::size_t route_classes = 128;
 
 // Binds the tuned entries over the processor's variant with the plan in
 // force and passes the call on: every route until then.

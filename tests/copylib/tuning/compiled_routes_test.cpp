@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "copylib/tuning/compiled_routes.h"
 #include "copylib/tuning/count_ranges.h"
@@ -76,6 +77,34 @@ TEST(CompiledRoutes, OnlyTheAvx512VariantsKeepThePairCountsOfAMediumRange)
         EXPECT_EQ(compiled_route_for(compiled, 129), avx512 ? copy_medium_avx512 : copy_medium_avx);
         EXPECT_EQ(compiled.lowest_start, avx512 ? 129u : 100u);
     }
+}
+
+} // namespace
+
+namespace {
+
+bool has_crowded_class(const CompiledRoutes &compiled)
+{
+    for (const CompiledRouteClass &route_class : compiled.classes)
+        if (route_class.routine[0] == copy_tuned_crowded) return true;
+    return false;
+}
+
+// A tuning run's bounds step by half octaves and fall at class starts: none
+// of its plans needs the scan. Two bounds strictly inside one half octave do.
+TEST(CompiledRoutes, HalfOctaveBoundsNeedNoScan)
+{
+    for (const auto &[string_move, medium_copy] :
+         {std::pair{"32K-8M,32M-64M", "192-2K,3K-24K"}, std::pair{"32K-4M,8M-16M,32M-2G", "192-1536,2K-24K"},
+          std::pair{"3K-4M", "129-512,768-2K"}}) {
+        CompiledRoutes compiled;
+        compile_routes(copy_avx512bw, plan_from_text(string_move, medium_copy), compiled);
+        EXPECT_FALSE(has_crowded_class(compiled)) << string_move << " " << medium_copy;
+    }
+    CompiledRoutes crowded;
+    compile_routes(copy_avx512bw, plan_from_text("150-160,170-180", nullptr), crowded);
+    EXPECT_TRUE(has_crowded_class(crowded));
+    EXPECT_EQ(crowded.classes[14].routine[0], copy_tuned_crowded); // 128 to 191
 }
 
 } // namespace
