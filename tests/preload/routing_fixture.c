@@ -20,19 +20,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-extern void *__memcpy_chk(void *destination, const void *source, size_t count, size_t destination_size);
-extern void *__memmove_chk(void *destination, const void *source, size_t count, size_t destination_size);
-extern void *__memset_chk(void *destination, int value, size_t count, size_t destination_size);
-
-/* Through pointers, so that the compiler keeps each a call of the function. */
-static void *(*volatile copy)(void *, const void *, size_t) = memcpy;
-static void *(*volatile copy_to_end)(void *, const void *, size_t) = mempcpy;
-static void *(*volatile checked_copy)(void *, const void *, size_t, size_t) = __memcpy_chk;
-static void *(*volatile move)(void *, const void *, size_t) = memmove;
-static void *(*volatile checked_move)(void *, const void *, size_t, size_t) = __memmove_chk;
-static void *(*volatile fill)(void *, int, size_t) = memset;
-static void *(*volatile checked_fill)(void *, int, size_t, size_t) = __memset_chk;
-static void (*volatile zero)(void *, size_t) = bzero;
+#include "interposed_calls.h"
 
 static unsigned char *region;
 static size_t region_size;
