@@ -24,6 +24,14 @@ struct Avx512Moves {
                          :
                          : [d] "r"(d), [s] "r"(s)
                          : "xmm16", "memory");
+        } else if constexpr (K == 2) {
+            asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
+                         "vmovdqu64 64(%[s]), %%zmm17\n\t"
+                         "vmovdqu64 %%zmm16, (%[d])\n\t"
+                         "vmovdqu64 %%zmm17, 64(%[d])"
+                         :
+                         : [d] "r"(d), [s] "r"(s)
+                         : "xmm16", "xmm17", "memory");
         } else if constexpr (K == 3) {
             asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
                          "vmovdqu64 64(%[s]), %%zmm17\n\t"
@@ -34,14 +42,6 @@ struct Avx512Moves {
                          :
                          : [d] "r"(d), [s] "r"(s)
                          : "xmm16", "xmm17", "xmm18", "memory");
-        } else if constexpr (K == 2) {
-            asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
-                         "vmovdqu64 64(%[s]), %%zmm17\n\t"
-                         "vmovdqu64 %%zmm16, (%[d])\n\t"
-                         "vmovdqu64 %%zmm17, 64(%[d])"
-                         :
-                         : [d] "r"(d), [s] "r"(s)
-                         : "xmm16", "xmm17", "memory");
         } else {
             asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
                          "vmovdqu64 64(%[s]), %%zmm17\n\t"

@@ -35,15 +35,15 @@ struct AvxMoves {
         static_assert(K >= 1 && K <= 4);
         if constexpr (K == 1) {
             store(d, load(s));
+        } else if constexpr (K == 2) {
+            const __m256 v0 = load(s), v1 = load(s + 32);
+            store(d, v0);
+            store(d + 32, v1);
         } else if constexpr (K == 3) {
             const __m256 v0 = load(s), v1 = load(s + 32), v2 = load(s + 64);
             store(d, v0);
             store(d + 32, v1);
             store(d + 64, v2);
-        } else if constexpr (K == 2) {
-            const __m256 v0 = load(s), v1 = load(s + 32);
-            store(d, v0);
-            store(d + 32, v1);
         } else {
             const __m256 v0 = load(s), v1 = load(s + 32), v2 = load(s + 64), v3 = load(s + 96);
             store(d, v0);
