@@ -2,6 +2,7 @@
 // memory or a requested limit stops them, and the pool holds every walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "tools/tune/copy_pool.h"
@@ -28,6 +29,20 @@ TEST(TunePlan, SizesRunFrom256KiBToFourTimesTheOutermostCache)
     EXPECT_EQ(plan.hot_sizes[1], 192u);
     EXPECT_EQ(plan.hot_sizes.back(), 16 * MiB);
     EXPECT_EQ(plan.hot_sizes.size(), 35u); // 2^7 to 2^24, and 1.5 x each below the last
+}
+
+TEST(TunePlan, AnAddedHotSizeTakesItsPlaceOnce)
+{
+    TunePlan plan = make_tune_plan(TuneEffort::normal, {508 * MiB, 2, 24 * GiB}, 0);
+    const std::size_t sizes = plan.hot_sizes.size();
+    add_hot_size(plan, 129);
+    add_hot_size(plan, 129);
+    add_hot_size(plan, 256); // a half octave already
+    ASSERT_EQ(plan.hot_sizes.size(), sizes + 1);
+    EXPECT_EQ(plan.hot_sizes[0], 128u);
+    EXPECT_EQ(plan.hot_sizes[1], 129u);
+    EXPECT_EQ(plan.hot_sizes[2], 192u);
+    EXPECT_TRUE(std::is_sorted(plan.hot_sizes.begin(), plan.hot_sizes.end()));
 }
 
 TEST(TunePlan, AvailableMemoryCapsTheSizes)
@@ -94,6 +109,29 @@ TEST(SizeText, SpellsSizesWithTheLibrarysSuffixes)
     EXPECT_EQ(size_text(2 * GiB), "2G");
     EXPECT_EQ(size_text(1536 * KiB), "1536K");
     EXPECT_EQ(size_text(1000), "1000");
+}
+
+// A size may take what the sizes after it do not need at their least, and
+// never less than an even share.
+TEST(TunePlan, ASizeTakesWhatTheSizesAfterItLeave)
+{
+    struct Case {
+        double seconds_left;
+        std::size_t sizes_left;
+        double least_per_size;
+        double share;
+    };
+    const Case cases[] = {
+        {45, 10, 0.3, 45 - 9 * 0.3}, // plenty: all but the others' least
+        {10, 1, 0.3, 10},            // the last size takes the rest
+        {3, 20, 0.3, 3.0 / 20},      // too little for everyone's least: an even share
+        {0, 5, 0.3, 0},              // nothing left
+        {-1, 5, 0.3, 0},             // overrun
+        {6, 0, 0.3, 6},              // no size counted: the rest
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(share_of_time_left(c.seconds_left, c.sizes_left, c.least_per_size), c.share)
+            << c.seconds_left << " s for " << c.sizes_left << " sizes";
 }
 
 } // namespace

@@ -27,7 +27,7 @@ EffortSettings settings_of(TuneEffort effort)
     case TuneEffort::thorough: return {4, 60, 0, 2 * MiB};
     case TuneEffort::normal: break;
     }
-    return {0.3, 2, 45, MiB};
+    return {0.3, 4, 45, MiB};
 }
 
 std::vector<std::uint64_t> powers_of_two(std::uint64_t from, std::uint64_t to)
@@ -93,4 +93,18 @@ TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint
     for (std::uint64_t size : plan.threshold_sizes)
         plan.pool_bytes = std::max(plan.pool_bytes, pool_bytes_needed(size, plan.processors, plan.outermost_cache));
     return plan;
+}
+
+void add_hot_size(TunePlan &plan, std::uint64_t size)
+{
+    const auto place = std::lower_bound(plan.hot_sizes.begin(), plan.hot_sizes.end(), size);
+    if (place == plan.hot_sizes.end() || *place != size) plan.hot_sizes.insert(place, size);
+}
+
+double share_of_time_left(double seconds_left, std::size_t sizes_left, double least_per_size)
+{
+    const double left = std::max(0.0, seconds_left);
+    const std::size_t after = sizes_left > 0 ? sizes_left - 1 : 0;
+    const double even = left / static_cast<double>(after + 1);
+    return std::max(even, left - static_cast<double>(after) * least_per_size);
 }

@@ -53,3 +53,15 @@ struct TunePlan {
 // max_size 0: no limit. Half the available memory is the most the pool may
 // take, so that other work on the machine keeps room.
 TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint64_t max_size);
+
+// `size` among the hot sizes, in order and once: a count where two
+// contenders part, between the half octaves (e.g. the first past a variant's
+// short path), so that a range can begin where they part.
+void add_hot_size(TunePlan &plan, std::uint64_t size);
+
+// What the size about to be measured may take of the time left: all of it
+// but the least budget of each size after it, and never less than an even
+// share. Most sizes decide long before their budget; the walk's largest,
+// whose trials take longest, come last in their sweep and need the time the
+// others left.
+double share_of_time_left(double seconds_left, std::size_t sizes_left, double least_per_size);

@@ -154,8 +154,8 @@ SizeRates measure_hot_at(const TunePlan &plan, ThreadTeam &team, const CopyPool 
 
 } // namespace
 
-RunTime::RunTime(double seconds, std::size_t sizes)
-    : start_(std::chrono::steady_clock::now()), seconds_(seconds), left_(sizes)
+RunTime::RunTime(double seconds, std::size_t sizes, double least_per_size)
+    : start_(std::chrono::steady_clock::now()), seconds_(seconds), left_(sizes), least_per_size_(least_per_size)
 {
 }
 
@@ -163,7 +163,7 @@ double RunTime::share() const
 {
     if (seconds_ == 0) return std::numeric_limits<double>::infinity();
     const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    return std::max(0.0, seconds_ - spent) / static_cast<double>(std::max<std::size_t>(1, left_));
+    return share_of_time_left(seconds_ - spent, left_, least_per_size_);
 }
 
 void RunTime::size_done()

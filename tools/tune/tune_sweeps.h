@@ -29,14 +29,13 @@ struct StrategyRoutines {
     CopyFunction medium_32 = nullptr; // the 32-byte path where `medium` is the 64-byte one, else nullptr
 };
 
-// The run's time shared out among the sizes still to measure: a size may
-// take no more than the time left over the sizes left, so that a run on a
-// busy machine still ends near its planned length. Sizes that decide early
-// leave their share to the others.
+// The run's time shared out among the sizes still to measure
+// (share_of_time_left), so that a run on a busy machine still ends near its
+// planned length.
 class RunTime {
 public:
     // seconds 0: no limit.
-    RunTime(double seconds, std::size_t sizes);
+    RunTime(double seconds, std::size_t sizes, double least_per_size);
     double share() const;
     void size_done();
 
@@ -44,6 +43,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     double seconds_;
     std::size_t left_;
+    double least_per_size_;
 };
 
 // The strategies compared at a size, the first the reference. The same
