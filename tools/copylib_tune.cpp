@@ -175,8 +175,8 @@ std::string repetitions_text(const TunePlan &plan)
                   plan.minimum_trials, plan.seconds_per_size, plan.minimum_trials, plan.most_seconds_per_size);
     std::string line = text;
     if (plan.run_seconds > 0) {
-        std::snprintf(text, sizeof text, "; no size more than its share of %.0f s over the sizes left",
-                      plan.run_seconds);
+        std::snprintf(text, sizeof text, "; no size more than what is left of %.0f s once each size after it has %.2g s",
+                      plan.run_seconds, plan.seconds_per_size);
         line += text;
     }
     return line;
@@ -229,7 +229,7 @@ TuneMeasurements measure(const TunePlan &plan, ThreadTeam &team, const CopyPool 
     const bool several = team.size() > 1;
     const std::size_t sizes = plan.threshold_sizes.size() * (several ? 2 : 1) + plan.hot_sizes.size();
     ProgressLine progress(sizes);
-    RunTime time(plan.run_seconds, sizes);
+    RunTime time(plan.run_seconds, sizes, plan.seconds_per_size);
     const TuneProgress step = [&](const std::string &what) {
         canary.sample();
         progress(what);
@@ -374,6 +374,10 @@ int main(int argc, char **argv)
     TunePlan plan =
         make_tune_plan(options->effort, {data_cache_size(0), team.size(), context.available}, options->max_size);
     plan.minimum_effect = options->minimum_effect;
+    // The medium path's first contested count is measured too: the half
+    // octaves skip from 128 to 192, and a range that begins right past the
+    // short path is bound in the shape that reaches it soonest.
+    if (const std::uint64_t first = medium_contest_start(context.routines); first != 0) add_hot_size(plan, first);
     const CopyPool pool(plan.pool_bytes, team);
     if (pool.bytes() == 0) {
         std::fprintf(stderr, "copylib_tune: cannot allocate a pool of %llu bytes\n",

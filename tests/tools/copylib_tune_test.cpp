@@ -168,9 +168,12 @@ TEST(CopylibTune, SelfCheckCountsTheSizesAndTheFalseCalls)
                                                "canary_spread_cache", "canary_spread_memory", "self_check_sizes",
                                                "self_check_false_calls", "self_check_undecided"}));
     // Two walked sizes on each store-kind sweep (on two threads where there
-    // are two processors), the hot sizes from 128 to 512K.
+    // are two processors), the hot sizes from 128 to 512K, and 129 where the
+    // AVX-512 variants' medium path is first contested.
     const int processors = std::stoi(members.at("processors"));
-    const int hot_sizes = 13 + 12; // 2^7 .. 2^19, and 1.5 x each below the last
+    const std::string &variant = members.at("variant");
+    const bool avx512 = variant.find("copy_avx512") != std::string::npos;
+    const int hot_sizes = 13 + 12 + (avx512 ? 1 : 0); // 2^7 .. 2^19, and 1.5 x each below the last
     EXPECT_EQ(std::stoi(members.at("self_check_sizes")), 2 + (processors > 1 ? 2 : 0) + hot_sizes);
     const int false_calls = std::stoi(members.at("self_check_false_calls"));
     const int undecided = std::stoi(members.at("self_check_undecided"));
