@@ -211,6 +211,34 @@ TuneMeasurements wavering_at_256(std::size_t strategy, double low, double high)
 constexpr std::size_t hot_string_move = 1;
 constexpr std::size_t hot_medium = 2;
 
+TEST(TuneRecommendation, AnUndecidedSizeAtACrossoverTakesTheSideItsIntervalAllows)
+{
+    // At 1M, between ordinary stores' lead at 512K and non-temporal stores'
+    // at 2M: non-temporal / ordinary from 0.985 to 1.05 over the trials,
+    // undecided, but non-temporal stores cost at most 2% there: the
+    // threshold is the steady run's.
+    TuneMeasurements measured = measured_run();
+    for (std::vector<SizeRates> *sweep : {&measured.walked_single, &measured.walked_all}) {
+        (*sweep)[2].rates[0] = std::vector<double>(12, 10);
+        (*sweep)[2].rates[1] = wavering(10, 0.985, 1.05);
+    }
+    ASSERT_EQ(judge_measurements(measured, 0.02).stores_single[2].call, EffectCall::undecided);
+    const TuneRecommendation taken = recommendation_for(measured);
+    ASSERT_TRUE(taken.threshold.threshold);
+    EXPECT_EQ(*taken.threshold.threshold, *recommendation_for(measured_run()).threshold.threshold);
+    EXPECT_TRUE(taken.undecided.threshold.empty());
+
+    // Mirrored, 0.95 to 1.015: ordinary stores cost at most 2% there, and
+    // non-temporal stores pay from 2M only.
+    for (std::vector<SizeRates> *sweep : {&measured.walked_single, &measured.walked_all})
+        (*sweep)[2].rates[1] = wavering(10, 0.95, 1.015);
+    ASSERT_EQ(judge_measurements(measured, 0.02).stores_single[2].call, EffectCall::undecided);
+    const TuneRecommendation kept = recommendation_for(measured);
+    ASSERT_TRUE(kept.threshold.threshold);
+    EXPECT_GT(*kept.threshold.threshold, *taken.threshold.threshold);
+    EXPECT_TRUE(kept.undecided.threshold.empty());
+}
+
 TEST(TuneRecommendation, AnUndecidedSizeInsideARangeTakesItsNeighboursAnswer)
 {
     // At 256 the medium path's interval (0.99 to 1.08 of the variant) cannot

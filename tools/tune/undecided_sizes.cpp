@@ -132,10 +132,15 @@ TuneVerdicts settled_by_neighbours(const TuneVerdicts &verdicts)
             if (list[i].call != EffectCall::undecided) continue;
             const SizeVerdict *below = i > 0 ? nearest_decided(list, i - 1, -1) : nullptr;
             const SizeVerdict *above = nearest_decided(list, i + 1, 1);
-            if (!below && !above) continue;
-            const int answer = answer_of(below ? *below : *above);
-            if (below && above && answer_of(*above) != answer) continue;
-            if (safe_answer(list[i], answer)) (settled.*sweep.verdicts)[i] = answered(list[i], answer);
+            // Neighbours that agree offer their answer; neighbours that
+            // disagree (the size lies at a crossover) offer each theirs, and
+            // an interval within 1 - e .. 1 + e, which would have decided,
+            // can allow only one of two opposite answers.
+            for (const SizeVerdict *neighbour : {below, above}) {
+                if (neighbour == nullptr || !safe_answer(list[i], answer_of(*neighbour))) continue;
+                (settled.*sweep.verdicts)[i] = answered(list[i], answer_of(*neighbour));
+                break;
+            }
         }
     }
     return settled;

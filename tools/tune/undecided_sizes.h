@@ -30,7 +30,9 @@ struct UndecidedBlockers {
 std::vector<UndecidedSize> undecided_sizes(const TuneVerdicts &verdicts);
 
 // The verdicts with every undecided size that its decided neighbours settle
-// given their answer (its call stays undecided, for the tables).
+// given their answer (its call stays undecided, for the tables): the answer
+// of a neighbour on either side that its interval shows costs at most the
+// minimum effect there.
 TuneVerdicts settled_by_neighbours(const TuneVerdicts &verdicts);
 
 // Of the sizes still undecided in `settled`, those that could change each part.
