@@ -172,7 +172,7 @@ std::string repetitions_text(const TunePlan &plan)
     std::snprintf(text, sizeof text,
                   "trials until the intervals decide: at least %zu, for %.2g s a size (a walked size whose trials "
                   "are long: %zu trials' time, at most %.2g s)",
-                  plan.minimum_trials, plan.seconds_per_size, plan.minimum_trials, plan.most_seconds_per_size);
+                  plan.minimum_trials, plan.seconds_per_size, plan.walked_trials, plan.most_seconds_per_size);
     std::string line = text;
     if (plan.run_seconds > 0) {
         std::snprintf(text, sizeof text, "; no size more than what is left of %.0f s once each size after it has %.2g s",

@@ -89,7 +89,8 @@ TEST(TunePlan, ASizeWithLongTrialsGetsTimeForTheFirstTrialsUpToTheCap)
 {
     const TunePlan plan = make_tune_plan(TuneEffort::normal, {64 * MiB, 2, 24 * GiB}, 0);
     EXPECT_DOUBLE_EQ(plan.budget_for(0.0001), plan.seconds_per_size);
-    EXPECT_DOUBLE_EQ(plan.budget_for(0.1), static_cast<double>(plan.minimum_trials) * 0.1);
+    EXPECT_DOUBLE_EQ(plan.budget_for(0.05), static_cast<double>(plan.walked_trials) * 0.05);
+    EXPECT_GT(plan.walked_trials, plan.minimum_trials);
     EXPECT_DOUBLE_EQ(plan.budget_for(10), plan.most_seconds_per_size);
 }
 

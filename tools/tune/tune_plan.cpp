@@ -57,7 +57,7 @@ std::uint64_t TunePlan::copies_per_timing(std::uint64_t size) const
 
 double TunePlan::budget_for(double trial_seconds) const
 {
-    return std::clamp(static_cast<double>(minimum_trials) * trial_seconds, seconds_per_size, most_seconds_per_size);
+    return std::clamp(static_cast<double>(walked_trials) * trial_seconds, seconds_per_size, most_seconds_per_size);
 }
 
 TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint64_t max_size)
@@ -67,6 +67,7 @@ TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint
     plan.effort = effort;
     plan.processors = std::max(1u, machine.processors);
     plan.minimum_trials = 12;
+    plan.walked_trials = 4 * plan.minimum_trials;
     plan.minimum_effect = default_minimum_effect;
     plan.seconds_per_size = settings.seconds_per_size;
     plan.most_seconds_per_size = settings.most_seconds_per_size;

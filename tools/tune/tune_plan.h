@@ -31,8 +31,12 @@ struct TunePlan {
     unsigned processors;
     // Trials are added at a size until every interval decides or its time
     // budget is spent: seconds_per_size, or for a walked size whose trials
-    // are long the time of minimum_trials of them, up to most_seconds_per_size.
+    // are long the time of walked_trials of them, up to most_seconds_per_size.
     std::size_t minimum_trials;
+    // Four times the least: beyond the caches the trials' ratios spread
+    // widely, and an interval over 12 of them (the 3rd to the 10th) seldom
+    // decides a lead of 10 to 20%.
+    std::size_t walked_trials;
     // The smallest ratio beyond 1 worth calling a lead (0.02: 2%).
     double minimum_effect;
     double seconds_per_size;
