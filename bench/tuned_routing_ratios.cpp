@@ -18,8 +18,15 @@
 // per call per round; printed: tuned / untuned and fast_copy / memcpy (as
 // speed: the inverse ratio of ticks).
 //
-// Usage: tuned_routing_ratios [rounds [largest size in bytes]]
-//        (default 11 rounds, 256 MiB)
+// The blocks start on pages, the destination `offset` bytes into its page.
+// At offset 0 each call's loads meet the previous call's stores at the same
+// page offsets, which the processor checks one by one (4K aliasing): on the
+// AMD EPYC (Zen 5) that cuts the rate of every routine from 129 bytes to
+// 1 KiB by a third or more, memcpy's too, and hides what routing costs; an
+// offset of 1024 does not.
+//
+// Usage: tuned_routing_ratios [rounds [largest size in bytes [offset]]]
+//        (default 11 rounds, 256 MiB, offset 0)
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
@@ -94,13 +101,14 @@ void print_ratio(const std::vector<double> &over, const std::vector<double> &und
     std::printf("\t%.3f [%.2f-%.2f]", paired.median, paired.lowest, paired.highest);
 }
 
-void measure_sizes(std::vector<Routine> routines, int rounds, std::uint64_t largest)
+void measure_sizes(std::vector<Routine> routines, int rounds, std::uint64_t largest, std::uint64_t destination_offset)
 {
     std::vector<std::uint64_t> measured;
     for (const std::uint64_t size : sizes)
         if (size <= largest) measured.push_back(size);
     unsigned char *source = aligned_block(largest);
-    unsigned char *destination = aligned_block(largest);
+    unsigned char *destination_block = aligned_block(largest + 4096);
+    unsigned char *destination = destination_block + destination_offset;
     // rates[size][routine][round]
     std::vector<std::vector<std::vector<double>>> rates(measured.size(),
                                                         std::vector<std::vector<double>>(routines.size()));
@@ -123,7 +131,7 @@ void measure_sizes(std::vector<Routine> routines, int rounds, std::uint64_t larg
         std::printf("\n");
     }
     std::free(source);
-    std::free(destination);
+    std::free(destination_block);
 }
 
 // Ticks per call of the best of a few replays of the calls on the pool.
@@ -195,20 +203,23 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 11;
     const ByteCount largest_text = argc > 2 ? parse_byte_count(argv[2]) : ByteCount{ByteCountVerdict::accepted, 256 * MiB};
     const std::uint64_t largest = largest_text.verdict == ByteCountVerdict::accepted ? largest_text.bytes : 0;
+    const long offset = argc > 3 ? std::atol(argv[3]) : 0;
     const CopyFunction variant = select_copy_variant();
     const CopyFunction tuned = tuned_fast_copy_target(variant);
-    if (tuned == variant || rounds < 1 || largest == 0) {
-        std::printf("usage: tuned_routing_ratios [rounds [largest size, e.g. 64M]], with a plan in force "
-                    "(COPYLIB_STRING_MOVE or COPYLIB_MEDIUM_COPY)\n");
+    if (tuned == variant || rounds < 1 || largest == 0 || offset < 0 || offset >= 4096) {
+        std::printf("usage: tuned_routing_ratios [rounds [largest size, e.g. 64M [destination's offset into its "
+                    "page, 0 to 4095]]], with a plan in force (COPYLIB_STRING_MOVE or COPYLIB_MEDIUM_COPY)\n");
         return 1;
     }
     unsigned char byte = 0;
     fast_copy(&byte, &byte, 0); // binds fast_copy, to the same entry
-    std::printf("processor's variant %s, fast_copy bound to %s, non-temporal threshold %" PRIu64 "\n",
-                copy_routine_name(variant), copy_routine_name(get_fast_copy_target()), get_nontemporal_threshold());
+    std::printf("processor's variant %s, fast_copy bound to %s, non-temporal threshold %" PRIu64
+                ", destination %ld bytes into its page\n",
+                copy_routine_name(variant), copy_routine_name(get_fast_copy_target()), get_nontemporal_threshold(),
+                offset);
     const std::vector<Routine> routines = {
         {"memcpy", system_memcpy}, {"fast_copy", fast_copy}, {"untuned", variant}, {"tuned", tuned}, {"route", nullptr}};
-    measure_sizes(routines, rounds, largest);
+    measure_sizes(routines, rounds, largest, static_cast<std::uint64_t>(offset));
     measure_mixes(routines, rounds);
     return 0;
 }

@@ -176,12 +176,12 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
         // The generic routine, or the variant's own entry in any shape
         // (fast_copy's binding under a plan): all take the routes just bound.
         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant.copy);
-        // 0: the generic routine; else one of the entry's shapes.
-        const std::uint64_t shape = tuned_choice.below(4);
+        // 0: the generic routine; else one of the entry's shapes (its
+        // first where the variant has no such shape).
+        const std::uint64_t shape = tuned_choice.below(5);
         if (entry != nullptr && shape != 0) {
-            const CopyFunction shapes[] = {entry->routine, entry->routes_first,
-                                           entry->medium_first ? entry->medium_first : entry->routine};
-            copy = shapes[shape - 1];
+            const auto shapes = entry->shapes();
+            copy = shapes[shape - 1].routine != nullptr ? shapes[shape - 1].routine : entry->routine;
             name = std::string(entry->name_of(copy)) + name.substr(std::string(routine.name).size());
         }
         name += std::string(", over ") + variant.name + ", medium copy " + count_ranges_text(plan.medium_copy) +

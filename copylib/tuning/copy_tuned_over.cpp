@@ -77,7 +77,7 @@ inline void *copy_medium_above_128(void *destination, const void *source, std::u
     using medium_copy::Avx512Moves;
     auto *d = static_cast<unsigned char *>(destination);
     auto *s = static_cast<const unsigned char *>(source);
-    if (count <= 4 * Avx512Moves::width) {
+    if (count <= 4 * Avx512Moves::width) [[likely]] {
         medium_copy::copy_both_ends<Avx512Moves, 2>(d, s, count);
         return returned_on_its_own(destination);
     }
@@ -95,8 +95,7 @@ inline void *copy_medium_above_128(void *destination, const void *source, std::u
 
 // After the AVX-512 variants' short path, for plans whose routes from 129
 // bytes on begin with the 64-byte medium path: that path inline below the
-// loaded bound, the class table beyond it. No jump between the entry and
-// the copy for the counts of that range.
+// loaded bound, falling through from the test, the class table beyond it.
 inline void *copy_medium_or_route(void *destination, const void *source, std::uint64_t count)
 {
     if (count < tuned_routes.medium_end.load(std::memory_order_relaxed)) [[likely]]
@@ -104,18 +103,32 @@ inline void *copy_medium_or_route(void *destination, const void *source, std::ui
     return routine_in_class(count)(destination, source, count);
 }
 
-// After the AVX-512 variants' short path, for every other plan: their own
-// bulk path inline for the counts from 129 the plan leaves to them, then a
-// medium range that follows them inline, the class table beyond. (The
-// counts of that range pay one taken branch more than in the shape above.)
-inline void *copy_variant_medium_or_route(void *destination, const void *source, std::uint64_t count)
+// After the AVX-512 variants' short path, for plans with a 64-byte medium
+// range where the variant's counts from 129 end: those counts (if any) in
+// the variant's bulk path, out of line; the range inline, falling through
+// from the test; the class table beyond.
+inline void *copy_gap_then_medium_or_route(void *destination, const void *source, std::uint64_t count)
+{
+    if (count < tuned_routes.variant_end.load(std::memory_order_relaxed)) [[unlikely]] {
+        avx512_moves::copy_bulk(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
+                                count);
+        return returned_on_its_own(destination);
+    }
+    return copy_medium_or_route(destination, source, count);
+}
+
+// After the AVX-512 variants' short path, for plans with no medium range
+// where the variant's counts from 129 end: those counts inline in the
+// variant's bulk path, falling through from the test; the class table
+// beyond.
+inline void *copy_variant_or_route(void *destination, const void *source, std::uint64_t count)
 {
     if (count < tuned_routes.variant_end.load(std::memory_order_relaxed)) [[likely]] {
         avx512_moves::copy_bulk(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
                                 count);
         return returned_on_its_own(destination);
     }
-    return copy_medium_or_route(destination, source, count);
+    return routine_in_class(count)(destination, source, count);
 }
 
 // The AVX-512 variants' short path runs to 128 bytes: below 64 copy_short
@@ -154,7 +167,7 @@ template <>
                                                                                     const void *source,
                                                                                     std::uint64_t count)
 {
-    return copy_avx512_short_path_then<ShortMove::copy_short, copy_variant_medium_or_route>(destination, source,
+    return copy_avx512_short_path_then<ShortMove::copy_short, copy_variant_or_route>(destination, source,
                                                                                           count);
 }
 
@@ -162,7 +175,7 @@ template <>
 [[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *
 copy_tuned_short_first<copy_avx512bw>(void *destination, const void *source, std::uint64_t count)
 {
-    return copy_avx512_short_path_then<ShortMove::masked, copy_variant_medium_or_route>(destination, source, count);
+    return copy_avx512_short_path_then<ShortMove::masked, copy_variant_or_route>(destination, source, count);
 }
 
 template <CopyFunction Variant>
@@ -183,15 +196,35 @@ copy_tuned_medium_first<copy_avx512bw>(void *destination, const void *source, st
     return copy_avx512_short_path_then<ShortMove::masked, copy_medium_or_route>(destination, source, count);
 }
 
+template <CopyFunction Variant>
+void *copy_tuned_medium_after_gap(void *destination, const void *source, std::uint64_t count);
+
+template <>
+[[gnu::target("avx512f"), gnu::flatten]] void *copy_tuned_medium_after_gap<copy_avx512f>(void *destination,
+                                                                                         const void *source,
+                                                                                         std::uint64_t count)
+{
+    return copy_avx512_short_path_then<ShortMove::copy_short, copy_gap_then_medium_or_route>(destination, source,
+                                                                                           count);
+}
+
+template <>
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *
+copy_tuned_medium_after_gap<copy_avx512bw>(void *destination, const void *source, std::uint64_t count)
+{
+    return copy_avx512_short_path_then<ShortMove::masked, copy_gap_then_medium_or_route>(destination, source, count);
+}
+
 namespace {
 
 #define TUNED_ENTRY(variant, suffix, short_below)                                                                  \
     {"copy_tuned_" suffix, variant, copy_tuned_short_first<variant>, short_below,                                 \
-     "copy_tuned_" suffix "_routes_first", copy_tuned_over<variant>, nullptr, nullptr}
+     "copy_tuned_" suffix "_routes_first", copy_tuned_over<variant>, nullptr, nullptr, nullptr, nullptr}
 #define TUNED_ENTRY_WITH_MEDIUM_FIRST(variant, suffix)                                                            \
     {"copy_tuned_" suffix, variant, copy_tuned_short_first<variant>, 129,                                         \
      "copy_tuned_" suffix "_routes_first", copy_tuned_over<variant>,                                              \
-     "copy_tuned_" suffix "_medium_first", copy_tuned_medium_first<variant>}
+     "copy_tuned_" suffix "_medium_first", copy_tuned_medium_first<variant>,                                      \
+     "copy_tuned_" suffix "_medium_after_gap", copy_tuned_medium_after_gap<variant>}
 
 constexpr CopyTunedOverEntry entries[] = {
     TUNED_ENTRY(copy_sse2, "sse2", 64),
@@ -224,9 +257,7 @@ const CopyTunedOverEntry *copy_tuned_over_entry_for(CopyFunction variant)
 const CopyTunedOverEntry *copy_tuned_over_entry_of(CopyFunction routine)
 {
     for (const CopyTunedOverEntry &entry : entries) {
-        if (entry.routine == routine || entry.routes_first == routine ||
-            (entry.medium_first != nullptr && entry.medium_first == routine))
-            return &entry;
+        if (entry.name_of(routine) != nullptr) return &entry;
     }
     return nullptr;
 }

@@ -201,12 +201,10 @@ std::vector<Routine> routines()
     // And with the variant fixed, as fast_copy binds it under a plan.
     for (const CopyVariantEntry &variant : copy_variant_entries()) {
         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant.routine);
-        routines.push_back({entry->name, entry->routine, instruction_set_level() >= variant.minimum_level, false});
-        routines.push_back(
-            {entry->routes_first_name, entry->routes_first, instruction_set_level() >= variant.minimum_level, false});
-        if (entry->medium_first != nullptr)
-            routines.push_back({entry->medium_first_name, entry->medium_first,
-                                instruction_set_level() >= variant.minimum_level, false});
+        for (const CopyTunedOverEntry::Shape &shape : entry->shapes())
+            if (shape.routine != nullptr)
+                routines.push_back(
+                    {shape.name, shape.routine, instruction_set_level() >= variant.minimum_level, false});
     }
     routines.push_back({"copy_short", copy_short, true, false, 63});
     routines.push_back({"copy_movsb", copy_movsb, true, false});

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
@@ -44,15 +45,21 @@ TEST(CopyTunedOverEntries, OnePerVariantInTheSelectionOrderNamedAfterIt)
         EXPECT_STREQ(copy_routine_name(entry.routes_first), entry.routes_first_name);
         EXPECT_EQ(copy_tuned_over_entry_of(entry.routes_first), &entry);
         EXPECT_EQ(copy_tuned_variant_under(entry.routes_first), entry.variant);
-        // The medium-first shape: the AVX-512 variants only.
+        // The medium shapes: the AVX-512 variants only.
         const bool avx512 = entry.variant == copy_avx512f || entry.variant == copy_avx512bw;
         EXPECT_EQ(entry.medium_first != nullptr, avx512);
-        if (entry.medium_first != nullptr) {
-            EXPECT_EQ(std::string(entry.name) + "_medium_first", entry.medium_first_name);
-            EXPECT_STREQ(copy_routine_name(entry.medium_first), entry.medium_first_name);
-            EXPECT_EQ(copy_tuned_over_entry_of(entry.medium_first), &entry);
-            EXPECT_NE(entry.medium_first, entry.routine);
+        EXPECT_EQ(entry.medium_after_gap != nullptr, avx512);
+        for (const auto &[suffix, shape, shape_name] :
+             {std::tuple{"_medium_first", entry.medium_first, entry.medium_first_name},
+              std::tuple{"_medium_after_gap", entry.medium_after_gap, entry.medium_after_gap_name}}) {
+            if (shape == nullptr) continue;
+            EXPECT_EQ(std::string(entry.name) + suffix, shape_name);
+            EXPECT_STREQ(copy_routine_name(shape), shape_name);
+            EXPECT_EQ(copy_tuned_over_entry_of(shape), &entry);
+            EXPECT_EQ(copy_tuned_variant_under(shape), entry.variant);
+            EXPECT_NE(shape, entry.routine);
         }
+        EXPECT_TRUE(avx512 == false || entry.medium_first != entry.medium_after_gap);
         // Distinct code per variant and shape, none of them copy_tuned itself.
         EXPECT_NE(entry.routine, copy_tuned);
         EXPECT_NE(entry.routes_first, copy_tuned);
@@ -100,10 +107,11 @@ TEST_F(CopyTunedOverBinding, APlanBindsTheEntryOfTheVariant)
 // variants copy up to 128 bytes in their short path (the masked move or
 // copy_short, then a pair of 64-byte moves), the others below 64. Over the
 // AVX-512 variants the medium-first shape where the plan's routes from 129
-// begin with the 64-byte medium path.
+// begin with the 64-byte medium path, and the medium-after-gap shape where
+// that path's range follows counts the plan leaves to the variant.
 TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
 {
-    enum Shape { routes_first, short_first, medium_first };
+    enum Shape { routes_first, short_first, medium_first, medium_after_gap };
     struct {
         const char *string_move;
         const char *medium_copy;
@@ -123,7 +131,10 @@ TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
         {nullptr, "100-1K:32", 100, routes_first},  // ... not a 32-byte one's
         {nullptr, "128-24K", 128, medium_first},
         {"129-200", "200-4K", 129, short_first},
-        {nullptr, "192-24K", 192, short_first},     // the variant's bulk path first, inline
+        {nullptr, "192-24K", 192, medium_after_gap}, // the variant's bulk path out of line below 192
+        {"32K-", "192-24K", 192, medium_after_gap},
+        {"192-24K", nullptr, 192, short_first},      // no medium range: the bulk path inline
+        {"24K-", "129-4K", 129, medium_first},
     };
     for (const auto &row : cases) {
         reset_copylib_state();
@@ -133,7 +144,8 @@ TEST_F(CopyTunedOverBinding, APlanThatRoutesShortCountsBindsTheRoutesFirst)
         if (row.medium_copy) setenv(medium_copy_variable, row.medium_copy, 1);
         for (const CopyTunedOverEntry &entry : copy_tuned_over_entries()) {
             const bool avx512 = entry.variant == copy_avx512f || entry.variant == copy_avx512bw;
-            const CopyFunction shapes[] = {entry.routes_first, entry.routine, entry.medium_first};
+            const CopyFunction shapes[] = {entry.routes_first, entry.routine, entry.medium_first,
+                                           entry.medium_after_gap};
             CopyFunction expected = avx512 ? shapes[row.over_avx512]
                                            : (row.lowest >= 64 ? entry.routine : entry.routes_first);
             // A medium list alone gives the SSE variants no route: they stay bare.

@@ -60,6 +60,11 @@ const TunedEntry tuned_entries[] = {
          const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
          return entry != nullptr ? entry->medium_first : nullptr;
      }},
+    {"CopyTunedOverMediumAfterGap",
+     [](CopyFunction variant) -> CopyFunction {
+         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
+         return entry != nullptr ? entry->medium_after_gap : nullptr;
+     }},
 };
 
 const PlanCase plan_cases[] = {
@@ -105,8 +110,9 @@ protected:
         plan_ = plan_from_text(plan.string_move, plan.medium_copy);
         bind_copy_tuned(variant.copy, plan_);
         tuned_ = std::get<2>(GetParam()).routine(variant.copy);
-        const bool medium_first = std::string(std::get<2>(GetParam()).name) == "CopyTunedOverMediumFirst";
-        if (tuned_ == nullptr && medium_first) GTEST_SKIP() << variant.name << " has no medium-first entry";
+        const std::string shape = std::get<2>(GetParam()).name;
+        const bool avx512_only = shape == "CopyTunedOverMediumFirst" || shape == "CopyTunedOverMediumAfterGap";
+        if (tuned_ == nullptr && avx512_only) GTEST_SKIP() << variant.name << " has no such shape";
         ASSERT_NE(tuned_, nullptr) << variant.name << " has no entry of copy_tuned";
     }
     void TearDown() override { reset_copylib_state(); }
