@@ -57,6 +57,75 @@ struct Avx512Moves {
         }
     }
 
+    // K vectors at each end, every load before any store: a store can then
+    // hold up no load of the same call, not even one whose address matches
+    // it in the low 12 bits only (source and destination at the same offset
+    // into their pages), which the processor checks before it lets the
+    // load pass.
+    template <unsigned K>
+    [[gnu::target("avx512f")]] static void copy_ends(unsigned char *d, const unsigned char *s, unsigned char *d_end,
+                                                     const unsigned char *s_end)
+    {
+        static_assert(K >= 1 && K <= 4);
+        if constexpr (K == 1) {
+            asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
+                         "vmovdqu64 (%[s_end]), %%zmm17\n\t"
+                         "vmovdqu64 %%zmm16, (%[d])\n\t"
+                         "vmovdqu64 %%zmm17, (%[d_end])"
+                         :
+                         : [d] "r"(d), [s] "r"(s), [d_end] "r"(d_end), [s_end] "r"(s_end)
+                         : "xmm16", "xmm17", "memory");
+        } else if constexpr (K == 2) {
+            asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
+                         "vmovdqu64 64(%[s]), %%zmm17\n\t"
+                         "vmovdqu64 (%[s_end]), %%zmm18\n\t"
+                         "vmovdqu64 64(%[s_end]), %%zmm19\n\t"
+                         "vmovdqu64 %%zmm16, (%[d])\n\t"
+                         "vmovdqu64 %%zmm17, 64(%[d])\n\t"
+                         "vmovdqu64 %%zmm18, (%[d_end])\n\t"
+                         "vmovdqu64 %%zmm19, 64(%[d_end])"
+                         :
+                         : [d] "r"(d), [s] "r"(s), [d_end] "r"(d_end), [s_end] "r"(s_end)
+                         : "xmm16", "xmm17", "xmm18", "xmm19", "memory");
+        } else if constexpr (K == 3) {
+            asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
+                         "vmovdqu64 64(%[s]), %%zmm17\n\t"
+                         "vmovdqu64 128(%[s]), %%zmm18\n\t"
+                         "vmovdqu64 (%[s_end]), %%zmm19\n\t"
+                         "vmovdqu64 64(%[s_end]), %%zmm20\n\t"
+                         "vmovdqu64 128(%[s_end]), %%zmm21\n\t"
+                         "vmovdqu64 %%zmm16, (%[d])\n\t"
+                         "vmovdqu64 %%zmm17, 64(%[d])\n\t"
+                         "vmovdqu64 %%zmm18, 128(%[d])\n\t"
+                         "vmovdqu64 %%zmm19, (%[d_end])\n\t"
+                         "vmovdqu64 %%zmm20, 64(%[d_end])\n\t"
+                         "vmovdqu64 %%zmm21, 128(%[d_end])"
+                         :
+                         : [d] "r"(d), [s] "r"(s), [d_end] "r"(d_end), [s_end] "r"(s_end)
+                         : "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "memory");
+        } else {
+            asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
+                         "vmovdqu64 64(%[s]), %%zmm17\n\t"
+                         "vmovdqu64 128(%[s]), %%zmm18\n\t"
+                         "vmovdqu64 192(%[s]), %%zmm19\n\t"
+                         "vmovdqu64 (%[s_end]), %%zmm20\n\t"
+                         "vmovdqu64 64(%[s_end]), %%zmm21\n\t"
+                         "vmovdqu64 128(%[s_end]), %%zmm22\n\t"
+                         "vmovdqu64 192(%[s_end]), %%zmm23\n\t"
+                         "vmovdqu64 %%zmm16, (%[d])\n\t"
+                         "vmovdqu64 %%zmm17, 64(%[d])\n\t"
+                         "vmovdqu64 %%zmm18, 128(%[d])\n\t"
+                         "vmovdqu64 %%zmm19, 192(%[d])\n\t"
+                         "vmovdqu64 %%zmm20, (%[d_end])\n\t"
+                         "vmovdqu64 %%zmm21, 64(%[d_end])\n\t"
+                         "vmovdqu64 %%zmm22, 128(%[d_end])\n\t"
+                         "vmovdqu64 %%zmm23, 192(%[d_end])"
+                         :
+                         : [d] "r"(d), [s] "r"(s), [d_end] "r"(d_end), [s_end] "r"(s_end)
+                         : "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "memory");
+        }
+    }
+
     [[gnu::target("avx512f")]] static void copy_chunk(unsigned char *d, const unsigned char *s)
     {
         asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
