@@ -53,47 +53,6 @@ struct AvxMoves {
         }
     }
 
-    // K vectors at each end, every load before any store (avx512_medium_moves.h
-    // says why).
-    template <unsigned K>
-    [[gnu::target("avx")]] static void copy_ends(unsigned char *d, const unsigned char *s, unsigned char *d_end,
-                                                 const unsigned char *s_end)
-    {
-        static_assert(K >= 1 && K <= 4);
-        if constexpr (K == 1) {
-            const __m256 h0 = load(s), t0 = load(s_end);
-            store(d, h0);
-            store(d_end, t0);
-        } else if constexpr (K == 2) {
-            const __m256 h0 = load(s), h1 = load(s + 32);
-            const __m256 t0 = load(s_end), t1 = load(s_end + 32);
-            store(d, h0);
-            store(d + 32, h1);
-            store(d_end, t0);
-            store(d_end + 32, t1);
-        } else if constexpr (K == 3) {
-            const __m256 h0 = load(s), h1 = load(s + 32), h2 = load(s + 64);
-            const __m256 t0 = load(s_end), t1 = load(s_end + 32), t2 = load(s_end + 64);
-            store(d, h0);
-            store(d + 32, h1);
-            store(d + 64, h2);
-            store(d_end, t0);
-            store(d_end + 32, t1);
-            store(d_end + 64, t2);
-        } else {
-            const __m256 h0 = load(s), h1 = load(s + 32), h2 = load(s + 64), h3 = load(s + 96);
-            const __m256 t0 = load(s_end), t1 = load(s_end + 32), t2 = load(s_end + 64), t3 = load(s_end + 96);
-            store(d, h0);
-            store(d + 32, h1);
-            store(d + 64, h2);
-            store(d + 96, h3);
-            store(d_end, t0);
-            store(d_end + 32, t1);
-            store(d_end + 64, t2);
-            store(d_end + 96, t3);
-        }
-    }
-
     [[gnu::target("avx")]] static void copy_chunk(unsigned char *d, const unsigned char *s)
     {
         const __m256 v0 = load(s), v1 = load(s + 32), v2 = load(s + 64), v3 = load(s + 96);
