@@ -175,7 +175,8 @@ std::string repetitions_text(const TunePlan &plan)
                   plan.minimum_trials, plan.seconds_per_size, plan.walked_trials, plan.most_seconds_per_size);
     std::string line = text;
     if (plan.run_seconds > 0) {
-        std::snprintf(text, sizeof text, "; no size more than what is left of %.0f s once each size after it has %.2g s",
+        std::snprintf(text, sizeof text,
+                      "; no size more than what is left of %.0f s once each size after it has %.2g s",
                       plan.run_seconds, plan.seconds_per_size);
         line += text;
     }

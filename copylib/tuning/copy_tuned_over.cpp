@@ -167,8 +167,7 @@ template <>
                                                                                     const void *source,
                                                                                     std::uint64_t count)
 {
-    return copy_avx512_short_path_then<ShortMove::copy_short, copy_variant_or_route>(destination, source,
-                                                                                          count);
+    return copy_avx512_short_path_then<ShortMove::copy_short, copy_variant_or_route>(destination, source, count);
 }
 
 template <>
