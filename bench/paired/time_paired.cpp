@@ -9,6 +9,8 @@
 #include "bench/offsets/time_copy.h"
 #include "bench/paired/copy_timing.h"
 #include "bench/paired/ratio_counters.h"
+#include "copylib/tuning/copy_tuned.h"
+#include "copylib/variant_names.h"
 #include "measure/compare/comparison.h"
 
 namespace {
@@ -37,6 +39,22 @@ void set_derived_ratio(benchmark::State &state, const Comparison &comparison, st
         judge_trials({comparison.contenders[*reference].name, comparison.contenders[*subject].name},
                      {comparison.times[*reference], comparison.times[*subject]}, default_minimum_effect);
     set_ratio_counters(state, name, results.at(1));
+}
+
+// With a plan (fast_copy_tuned among the routines), the routine the plan's
+// route for `count` ends in, called directly, joins them as `tuned_route`:
+// what routing costs the tuned binding.
+std::vector<CopyRoutine> with_tuned_route(const std::vector<CopyRoutine> &routines, std::uint64_t count)
+{
+    std::vector<CopyRoutine> timed = routines;
+    const std::optional<std::size_t> tuned = index_of(routines, "fast_copy_tuned");
+    if (!tuned) return timed;
+    CopyRoutine route = routines[*tuned];
+    route.name = "tuned_route";
+    route.copy = copy_tuned_route(count);
+    route.label = copy_routine_name(route.copy);
+    timed.push_back(route);
+    return timed;
 }
 
 // The rival of fast_copy (memcpy, REP MOVSB or the loop) with the highest
@@ -84,7 +102,9 @@ void report_ratios(benchmark::State &state, const std::vector<CopyRoutine> &rout
     const std::optional<std::size_t> fast_copy = index_of(routines, "fast_copy");
     const std::optional<std::size_t> best = best_rival(routines, comparison);
     set_derived_ratio(state, comparison, best, fast_copy, "fast_copy/best");
-    set_derived_ratio(state, comparison, fast_copy, index_of(routines, "fast_copy_tuned"), "fast_copy_tuned/fast_copy");
+    const std::optional<std::size_t> tuned = index_of(routines, "fast_copy_tuned");
+    set_derived_ratio(state, comparison, fast_copy, tuned, "fast_copy_tuned/fast_copy");
+    set_derived_ratio(state, comparison, index_of(routines, "tuned_route"), tuned, "fast_copy_tuned/tuned_route");
     state.counters["trials"] = static_cast<double>(comparison.trials);
     state.SetLabel("best rival " + (best ? routines[*best].name : std::string("-")) + ", " + std::to_string(copies) +
                    " copies per timing, " + stop_reason_name(comparison.stopped_by));
@@ -100,8 +120,9 @@ bool copies_correctly(const CopyRoutine &routine, const CopyTiming &timing)
 
 } // namespace
 
-void time_paired(benchmark::State &state, const std::vector<CopyRoutine> &routines, const CopyCase &copy_case)
+void time_paired(benchmark::State &state, const std::vector<CopyRoutine> &figures_routines, const CopyCase &copy_case)
 {
+    const std::vector<CopyRoutine> routines = with_tuned_route(figures_routines, copy_case.count);
     const CopyBlocks &blocks = blocks_with_room(block_room(copy_case.count));
     CopyTiming timing{blocks.destination(copy_case.offsets.destination), blocks.source(copy_case.offsets.source),
                       copy_case.count, 1};

@@ -5,8 +5,10 @@
 // trials and its 95% interval (`fast_copy/memcpy`, `fast_copy/memcpy_low`,
 // `fast_copy/memcpy_high`, ...), fast_copy against the best of memcpy,
 // REP MOVSB and the loop (`fast_copy/best`), the tuned binding against the
-// untuned one (`fast_copy_tuned/fast_copy`) when a plan is in the
-// environment, and `trials`. Fails the run if a routine does not copy.
+// untuned one (`fast_copy_tuned/fast_copy`) and against the routine its
+// route ends in, called directly (`tuned_route/memcpy`,
+// `fast_copy_tuned/tuned_route`) when a plan is in the environment, and
+// `trials`. Fails the run if a routine does not copy.
 #pragma once
 
 #include <benchmark/benchmark.h>

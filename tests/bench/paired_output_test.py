@@ -89,9 +89,13 @@ class PairedFamilyTest(unittest.TestCase):
             with self.subTest(benchmark=entry["name"]):
                 self.assertGreater(entry["fast_copy_tuned/memcpy"], 0.0)
                 self.assertGreater(entry["fast_copy_tuned/fast_copy"], 0.0)
+                # Against the routine its route ends in, called directly.
+                self.assertGreater(entry["tuned_route/memcpy"], 0.0)
+                self.assertGreater(entry["fast_copy_tuned/tuned_route"], 0.0)
         self.assertEqual(len(self.tuned_document.get("benchmarks", [])), len(SIZES) * len(OFFSET_PAIRS))
         for entry in self.benchmarks:
             self.assertNotIn("fast_copy_tuned/memcpy", entry, entry["name"])
+            self.assertNotIn("fast_copy_tuned/tuned_route", entry, entry["name"])
 
     def test_figures_show_the_paired_ratios(self):
         status, text = report_of(self.tuned_document)
