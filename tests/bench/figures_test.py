@@ -311,13 +311,15 @@ class PairedTunedTest(unittest.TestCase):
                    case("fast_copy_tuned", 1024, (0, 0)): 49.0}
         results = {figures_paired.PairedCase(1024, (0, 0)): figures_paired.PairedResult(100, {
             "fast_copy_tuned/memcpy": figures_paired.PairedRatio(0.95, 0.94, 0.96),
-            "fast_copy_tuned/fast_copy": figures_paired.PairedRatio(1.2, 1.1, 1.3)})}
+            "fast_copy_tuned/fast_copy": figures_paired.PairedRatio(1.2, 1.1, 1.3),
+            "fast_copy_tuned/tuned_route": figures_paired.PairedRatio(0.99, 0.98, 1.0)})}
         output = figures.tuned_report(medians, results)
         rows = table_lines(output, "## the tuning plan: destination offset 0, source offset 0")
         # Separate medians: 0.98 of memcpy, ok; paired: 0.95, a miss.
         self.assertEqual(rows["1 KiB"], ["40.00", "49.00", "50.00", "0.980", "1.225", "0.950 (0.940-0.960)",
-                                         "1.200 (1.100-1.300)", "MISS: < 0.97 x memcpy"])
-        self.assertIn("| paired tuned/memcpy (95%) | paired tuned/fast (95%) | target |", output)
+                                         "1.200 (1.100-1.300)", "0.990 (0.980-1.000)", "MISS: < 0.97 x memcpy"])
+        self.assertIn("| paired tuned/memcpy (95%) | paired tuned/fast (95%) | paired tuned/route (95%) | target |",
+                      output)
 
 
 class EmptyInputTest(unittest.TestCase):

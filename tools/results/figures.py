@@ -215,15 +215,17 @@ TUNED_TARGET = 0.97          # tuned / memcpy, from 129 B to 256 MiB
 TUNED_RANGE = (129, 256 * MIB)
 
 
-PAIRED_TUNED = ("fast_copy_tuned/memcpy", "fast_copy_tuned/fast_copy")
+PAIRED_TUNED = ("fast_copy_tuned/memcpy", "fast_copy_tuned/fast_copy", "fast_copy_tuned/tuned_route")
 
 
 def tuned_report(medians: dict[Case, float], paired: dict[PairedCase, PairedResult] | None = None) -> str:
     """With a tuning plan in the run (the routine fast_copy_tuned): per offset
     pair and size, the tuned binding beside the untuned one and memcpy, and
     the plan's target, tuned >= 0.97 x memcpy from 129 B to 256 MiB. Empty
-    without it. Where the paired family ran with the plan, its two ratios
-    with their intervals too, and the target is judged on them."""
+    without it. Where the paired family ran with the plan, its ratios with
+    their intervals too (tuned against memcpy, the untuned binding and the
+    routine its route ends in, called directly), and the target is judged
+    on them."""
     lines = []
     paired = {case: result for case, result in (paired or {}).items() if PAIRED_TUNED[0] in result.ratios}
     for offsets in sorted({case.offsets for case in medians if case.routine == "fast_copy_tuned"} |
@@ -232,7 +234,8 @@ def tuned_report(medians: dict[Case, float], paired: dict[PairedCase, PairedResu
                        {case.size for case in paired if case.offsets == offsets})
         paired_columns = any(case.offsets == offsets for case in paired)
         header = (["size", "fast_copy", "tuned", "memcpy", "tuned/memcpy", "tuned/fast"] +
-                  (["paired tuned/memcpy (95%)", "paired tuned/fast (95%)"] if paired_columns else []) + ["target"])
+                  (["paired tuned/memcpy (95%)", "paired tuned/fast (95%)", "paired tuned/route (95%)"]
+                   if paired_columns else []) + ["target"])
         lines += [f"## the tuning plan: destination offset {offsets[0]}, source offset {offsets[1]}", "",
                   "Median bytes per tick; tuned: fast_copy with the plan in the environment, fast_copy: without it.",
                   "", "| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
