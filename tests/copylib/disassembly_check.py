@@ -813,18 +813,19 @@ TUNING_RULES = [
            [no_registers("xmm", "ymm", "zmm"), no_calls, short_path_first((0x3f, 0x40), short),
             routes_through_class_table(indirect_jumps=1)])
       for variant, short in SHORT_COPIES.items()],
-    # After the short path, the variant's bulk path inline: the variants'
-    # discipline (the bulk path's non-temporal loop fenced), and the class
-    # table for the rest.
-    Rule(r"copy_tuned_short_first<&copy_avx512(f|bw)>",
-         [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
-          requires("vmovdqu64", "vmovdqa64", "vmovntdq", "sfence"), nontemporal_stores_fenced, no_calls,
-          routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
-    Rule(r"copy_tuned_short_first<&copy_avx512f>",
-         [opens_with_short_path_test((0x3f, 0x40)), plan_read_after(0x80), short_path_clean_up_to(0x80)]),
-    Rule(r"copy_tuned_short_first<&copy_avx512bw>",
-         [requires("bzhi", "kmovq", "vmovdqu8"), opens_with_short_path_test((0x40,)), plan_read_after(0x80),
-          short_path_clean_up_to(0x80)]),
+    # After the short path, the variant's bulk path (inline, or out of line
+    # before the medium path inline): the variants' discipline (the bulk
+    # path's non-temporal loop fenced), and the class table for the rest.
+    *[rule for shape in ("short_first", "medium_after_gap") for rule in (
+        Rule(rf"copy_tuned_{shape}<&copy_avx512(f|bw)>",
+             [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
+              requires("vmovdqu64", "vmovdqa64", "vmovntdq", "sfence"), nontemporal_stores_fenced, no_calls,
+              routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
+        Rule(rf"copy_tuned_{shape}<&copy_avx512f>",
+             [opens_with_short_path_test((0x3f, 0x40)), plan_read_after(0x80), short_path_clean_up_to(0x80)]),
+        Rule(rf"copy_tuned_{shape}<&copy_avx512bw>",
+             [requires("bzhi", "kmovq", "vmovdqu8"), opens_with_short_path_test((0x40,)), plan_read_after(0x80),
+              short_path_clean_up_to(0x80)]))],
     # The medium path inline after the short path: copy_medium_avx512's
     # discipline, and the class table for the rest.
     Rule(r"copy_tuned_medium_first<&copy_avx512(f|bw)>",
@@ -832,17 +833,6 @@ TUNING_RULES = [
           requires("vmovdqu64", "vmovdqa64"), no_calls, routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
     Rule(r"copy_tuned_medium_first<&copy_avx512f>", [plan_read_after(0x80)]),
     Rule(r"copy_tuned_medium_first<&copy_avx512bw>", [requires("bzhi", "kmovq", "vmovdqu8"), plan_read_after(0x80)]),
-    # The variant's bulk path out of line, then the medium path inline:
-    # both disciplines, as in the short-first entries.
-    Rule(r"copy_tuned_medium_after_gap<&copy_avx512(f|bw)>",
-         [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
-          requires("vmovdqu64", "vmovdqa64", "vmovntdq", "sfence"), nontemporal_stores_fenced, no_calls,
-          routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
-    Rule(r"copy_tuned_medium_after_gap<&copy_avx512f>",
-         [opens_with_short_path_test((0x3f, 0x40)), plan_read_after(0x80), short_path_clean_up_to(0x80)]),
-    Rule(r"copy_tuned_medium_after_gap<&copy_avx512bw>",
-         [requires("bzhi", "kmovq", "vmovdqu8"), opens_with_short_path_test((0x40,)), plan_read_after(0x80),
-          short_path_clean_up_to(0x80)]),
     Rule(r"copy_tuned_crowded", [no_registers("xmm", "ymm", "zmm"), no_calls]),
 ]
 
