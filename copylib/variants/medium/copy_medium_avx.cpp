@@ -53,6 +53,19 @@ struct AvxMoves {
         }
     }
 
+    // K vectors at each end, the first end stored before the other is
+    // loaded. Every load first, as the 64-byte path does, ran at 0.92 to
+    // 1.14 times this order's speed at 129 and 160 bytes, by the blocks'
+    // placement, and even from 193 to 256 (AMD EPYC, Zen 5; interleaved in
+    // one run).
+    template <unsigned K>
+    [[gnu::target("avx")]] static void copy_ends(unsigned char *d, const unsigned char *s, unsigned char *d_end,
+                                                 const unsigned char *s_end)
+    {
+        copy_vectors<K>(d, s);
+        copy_vectors<K>(d_end, s_end);
+    }
+
     [[gnu::target("avx")]] static void copy_chunk(unsigned char *d, const unsigned char *s)
     {
         const __m256 v0 = load(s), v1 = load(s + 32), v2 = load(s + 64), v3 = load(s + 96);

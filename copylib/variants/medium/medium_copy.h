@@ -16,6 +16,9 @@
 // A width supplies its moves as a policy type:
 //   width                 W, 32 or 64
 //   copy_vectors<K>(d, s) K vectors (1 to 4) at d, unaligned loads and stores
+//   copy_ends<K>(d, s, d_end, s_end)
+//                         K vectors at d and K at d_end, in the order that
+//                         suits the width
 //   copy_chunk(d, s)      4 vectors, unaligned loads, stores aligned to W
 //   finish()              after the last vector move (VZEROUPPER for 256-bit)
 // defined in the routine's own file and called from a [[gnu::flatten]]
@@ -32,8 +35,7 @@ template <class Moves, unsigned K>
 inline void copy_both_ends(unsigned char *d, const unsigned char *s, std::uint64_t count)
 {
     constexpr std::uint64_t span = K * Moves::width;
-    Moves::template copy_vectors<K>(d, s);
-    Moves::template copy_vectors<K>(d + count - span, s + count - span);
+    Moves::template copy_ends<K>(d, s, d + count - span, s + count - span);
 }
 
 // Above 8W bytes.
