@@ -56,8 +56,8 @@ struct AvxMoves {
     // K vectors at each end, the first end stored before the other is
     // loaded. Every load first, as the 64-byte path does, ran at 0.92 to
     // 1.14 times this order's speed at 129 and 160 bytes, by the blocks'
-    // placement, and even from 193 to 256 (AMD EPYC, Zen 5; interleaved in
-    // one run).
+    // placement, and at 0.98 to 1.01 from 193 to 256 (AMD EPYC, Zen 5;
+    // interleaved in one run).
     template <unsigned K>
     [[gnu::target("avx")]] static void copy_ends(unsigned char *d, const unsigned char *s, unsigned char *d_end,
                                                  const unsigned char *s_end)
