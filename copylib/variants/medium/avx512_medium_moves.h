@@ -14,34 +14,18 @@ namespace medium_copy {
 struct Avx512Moves {
     static constexpr std::uint64_t width = 64;
 
+    // The loop's first vector and its last four (both ends go through
+    // copy_ends).
     template <unsigned K>
     [[gnu::target("avx512f")]] static void copy_vectors(unsigned char *d, const unsigned char *s)
     {
-        static_assert(K >= 1 && K <= 4);
+        static_assert(K == 1 || K == 4);
         if constexpr (K == 1) {
             asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
                          "vmovdqu64 %%zmm16, (%[d])"
                          :
                          : [d] "r"(d), [s] "r"(s)
                          : "xmm16", "memory");
-        } else if constexpr (K == 2) {
-            asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
-                         "vmovdqu64 64(%[s]), %%zmm17\n\t"
-                         "vmovdqu64 %%zmm16, (%[d])\n\t"
-                         "vmovdqu64 %%zmm17, 64(%[d])"
-                         :
-                         : [d] "r"(d), [s] "r"(s)
-                         : "xmm16", "xmm17", "memory");
-        } else if constexpr (K == 3) {
-            asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
-                         "vmovdqu64 64(%[s]), %%zmm17\n\t"
-                         "vmovdqu64 128(%[s]), %%zmm18\n\t"
-                         "vmovdqu64 %%zmm16, (%[d])\n\t"
-                         "vmovdqu64 %%zmm17, 64(%[d])\n\t"
-                         "vmovdqu64 %%zmm18, 128(%[d])"
-                         :
-                         : [d] "r"(d), [s] "r"(s)
-                         : "xmm16", "xmm17", "xmm18", "memory");
         } else {
             asm volatile("vmovdqu64 (%[s]), %%zmm16\n\t"
                          "vmovdqu64 64(%[s]), %%zmm17\n\t"

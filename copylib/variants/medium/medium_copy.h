@@ -15,7 +15,7 @@
 //
 // A width supplies its moves as a policy type:
 //   width                 W, 32 or 64
-//   copy_vectors<K>(d, s) K vectors (1 to 4) at d, unaligned loads and stores
+//   copy_vectors<K>(d, s) K vectors (1 or 4) at d, unaligned loads and stores
 //   copy_ends<K>(d, s, d_end, s_end)
 //                         K vectors at d and K at d_end, in the order that
 //                         suits the width
