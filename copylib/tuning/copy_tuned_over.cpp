@@ -103,17 +103,23 @@ inline void *copy_medium_or_route(void *destination, const void *source, std::ui
     return routine_in_class(count)(destination, source, count);
 }
 
+// The AVX-512 variants' own bulk path, for a count above 128 the plan
+// leaves to them, with its own return.
+inline void *copy_in_variant_bulk_path(void *destination, const void *source, std::uint64_t count)
+{
+    avx512_moves::copy_bulk(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
+                            count);
+    return returned_on_its_own(destination);
+}
+
 // After the AVX-512 variants' short path, for plans with a 64-byte medium
 // range where the variant's counts from 129 end: those counts (if any) in
 // the variant's bulk path, out of line; the range inline, falling through
 // from the test; the class table beyond.
 inline void *copy_gap_then_medium_or_route(void *destination, const void *source, std::uint64_t count)
 {
-    if (count < tuned_routes.variant_end.load(std::memory_order_relaxed)) [[unlikely]] {
-        avx512_moves::copy_bulk(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
-                                count);
-        return returned_on_its_own(destination);
-    }
+    if (count < tuned_routes.variant_end.load(std::memory_order_relaxed)) [[unlikely]]
+        return copy_in_variant_bulk_path(destination, source, count);
     return copy_medium_or_route(destination, source, count);
 }
 
@@ -123,11 +129,8 @@ inline void *copy_gap_then_medium_or_route(void *destination, const void *source
 // beyond.
 inline void *copy_variant_or_route(void *destination, const void *source, std::uint64_t count)
 {
-    if (count < tuned_routes.variant_end.load(std::memory_order_relaxed)) [[likely]] {
-        avx512_moves::copy_bulk(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source),
-                                count);
-        return returned_on_its_own(destination);
-    }
+    if (count < tuned_routes.variant_end.load(std::memory_order_relaxed)) [[likely]]
+        return copy_in_variant_bulk_path(destination, source, count);
     return routine_in_class(count)(destination, source, count);
 }
 
