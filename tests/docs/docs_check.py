@@ -36,7 +36,7 @@ REFUSING_PROGRAMS = ("copylib_tune",)
 # Programs that take no option at all (positional arguments only, or none).
 PLAIN_PROGRAMS = ("copy_bench_dispatch", "copy_bench_movsb", "copy_bench_stream", "copy_bench_memcpy",
                   "copylib_info", "medium_path_ratios")
-PYTHON_TOOLS = ("figures.py", "sweep.py", "plot.py", "small_copy_ratios.py", "compare.py")
+PYTHON_TOOLS = ("figures.py", "sweep.py", "plot.py", "small_copy_ratios.py", "compare.py", "routing_over_processes.py")
 # Scripts whose extra arguments go on to a program.
 PASSES_ON = {"run_copy_suite.sh": "copy_suite"}
 # Options of the system's commands that the pages use.
