@@ -5,15 +5,18 @@
 // the tuned entries make before their medium path (both taken), and the
 // tuned entry fast_copy binds under the plan in the environment, if any.
 // For each round, each size and each routine in turn, the same two blocks
-// copied again and again (at least 1 MiB per timing, the best of three);
-// printed per size: the direct call's ticks per call, and each routine's
-// speed over it round by round, median [lowest-highest].
+// copied again and again (at least 1 MiB per timing, the best of three),
+// from a timing loop at the round's placement (placed_call_loops.h: round r
+// at placement r mod 8, so that the ratios spread over where a caller's
+// loop sits); printed per size: the direct call's ticks per call, and each
+// routine's speed over it round by round, median [lowest-highest].
 //
 // The blocks start on pages, the destination `offset` bytes into its page
 // (as for tuned_routing_ratios: at 0 each call's loads meet the previous
 // call's stores at the same page offsets).
 //
-// Usage: route_entry_cost [rounds [offset]]   (default 11 rounds, offset 1024)
+// Usage: route_entry_cost [rounds [offset]]   (default 24 rounds, offset 1024)
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "bench/paired_rounds.h"
+#include "bench/route_cost/placed_call_loops.h"
 #include "bench/route_cost/route_entry_stubs.h"
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
@@ -30,7 +34,6 @@
 #include "copylib/tuning/medium_copy_for.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
-#include "driver/read_timestamp.h"
 
 namespace {
 
@@ -44,18 +47,15 @@ constexpr std::uint64_t bytes_per_timing = 1 << 20;
 constexpr std::uint64_t block_bytes = 8192;
 constexpr int timings_per_round = 3;
 
-// The best of a few timings, in ticks per call.
-double ticks_per_call(CopyFunction copy, unsigned char *destination, const unsigned char *source,
-                      std::uint64_t count)
+// The best of a few timings from the loop at `placement`, in ticks per call.
+double ticks_per_call(unsigned placement, CopyFunction copy, unsigned char *destination,
+                      const unsigned char *source, std::uint64_t count)
 {
     const std::uint64_t calls = (bytes_per_timing + count - 1) / count;
     copy(destination, source, count); // warm
     std::uint64_t best = ~std::uint64_t{0};
-    for (int timing = 0; timing < timings_per_round; ++timing) {
-        const std::uint64_t start = read_timestamp();
-        for (std::uint64_t i = 0; i < calls; ++i) copy(destination, source, count);
-        best = std::min(best, read_timestamp() - start);
-    }
+    for (int timing = 0; timing < timings_per_round; ++timing)
+        best = std::min(best, ticks_of_placed_calls(placement, copy, destination, source, count, calls));
     return static_cast<double>(best) / static_cast<double>(calls);
 }
 
@@ -79,7 +79,7 @@ std::vector<Routine> routines_to_time()
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 11;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 24;
     const long offset = argc > 2 ? std::atol(argv[2]) : 1024;
     if (rounds < 1 || offset < 0 || offset > 4095) {
         std::fprintf(stderr, "usage: route_entry_cost [rounds [destination's offset into its page, 0 to 4095]]\n");
@@ -104,14 +104,16 @@ int main(int argc, char **argv)
     // speed[size][routine][round], in calls per tick
     std::vector<std::vector<std::vector<double>>> speed(std::size(sizes),
                                                         std::vector<std::vector<double>>(routines.size()));
-    for (int round = 0; round < rounds; ++round)
+    for (int round = 0; round < rounds; ++round) {
+        const unsigned placement = static_cast<unsigned>(round) % call_loop_placements;
         for (std::size_t s = 0; s < std::size(sizes); ++s)
             for (std::size_t r = 0; r < routines.size(); ++r)
-                speed[s][r].push_back(1 / ticks_per_call(routines[r].copy, destination, source, sizes[s]));
+                speed[s][r].push_back(1 / ticks_per_call(placement, routines[r].copy, destination, source, sizes[s]));
+    }
 
     std::printf("destination %ld bytes into its page; each routine's speed over copy_medium_avx512 called "
-                "directly, median [lowest-highest] of %d rounds\n",
-                offset, rounds);
+                "directly, median [lowest-highest] of %d rounds over %u loop placements\n",
+                offset, rounds, std::min(call_loop_placements, static_cast<unsigned>(rounds)));
     std::printf("size\tdirect ticks/call");
     for (std::size_t r = 1; r < routines.size(); ++r) std::printf("\t%s", routines[r].name.c_str());
     std::printf("\n");
