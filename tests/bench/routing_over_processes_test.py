@@ -8,26 +8,30 @@ program's run only its table's shape is checked."""
 from __future__ import annotations
 
 import io
+import json
 import os
 import sys
 import tempfile
 import unittest
-from unittest import mock
 from contextlib import redirect_stderr, redirect_stdout
 from pathlib import Path
+from unittest import mock
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "results"))
 import routing_over_processes  # noqa: E402
 
 # A program that prints tuned_routing_ratios' lines, its tuned/route ratio
 # for 256 bytes taken in turn from RATIOS, one per process (a counter file
-# beside it), and the size 8 only when EXTRA_SIZE is set.
+# beside it), and the size 8 only when EXTRA_SIZE is set; it logs the
+# processors it may run on.
 FAKE_PROGRAM = """\
 #!{python}
-import pathlib
+import json, os, pathlib
 counter = pathlib.Path(__file__).with_suffix(".count")
 run = int(counter.read_text()) if counter.exists() else 0
 counter.write_text(str(run + 1))
+with open(pathlib.Path(__file__).with_suffix(".processors"), "a") as log:
+    print(json.dumps(sorted(os.sched_getaffinity(0))), file=log)
 ratio = {ratios}[run % {count}]
 print("processor's variant copy_avx512bw, fast_copy bound to copy_tuned_avx512bw_medium_first")
 print("size\\troute\\tmemcpy B/tick\\tfast_copy B/tick\\ttuned/route [spread]\\ttuned/untuned [spread]"
@@ -78,8 +82,10 @@ class FakeProgramTest(unittest.TestCase):
         self.assertEqual(status, 0)
         table = rows(output)
         self.assertEqual(sorted(table), ["256", "8"])  # the mixes' rows are not sizes
-        self.assertEqual(table["256"], ["copy_medium_avx512", "0.900 [0.60-1.00]", "1.200 [1.20-1.20]",
-                                        "1.093 [1.09-1.09]"])
+        # The route as printed, the rates' medians, then each ratio's median over the processes and the
+        # lowest and highest process.
+        self.assertEqual(table["256"], ["copy_medium_avx512", "35.60", "39.00", "0.900 [0.60-1.00]",
+                                        "1.200 [1.20-1.20]", "1.093 [1.09-1.09]"])
         self.assertEqual(table["8"][0], "copy_avx512bw")
 
     def test_two_builds_alternate_and_only_the_sizes_both_measured_are_compared(self):
@@ -89,13 +95,19 @@ class FakeProgramTest(unittest.TestCase):
         self.assertEqual(status, 0)
         table = rows(output)
         self.assertEqual(list(table), ["256"])
-        # tuned/route: this build, the other (0.6 and 0.4 twice each, median 0.5), and the medians'
-        # ratio; then the same three for each other ratio.
-        self.assertEqual(table["256"][:4], ["copy_medium_avx512", "0.900 [0.90-0.90]", "0.500 [0.40-0.60]",
-                                            "1.800"])
-        self.assertEqual(table["256"][4:7], ["1.200 [1.20-1.20]", "1.200 [1.20-1.20]", "1.000"])
+        # The plain columns, then tuned/route: this build, the other (0.6 and 0.4 twice each, median
+        # 0.5), and the medians' ratio; then the same three for each other ratio.
+        self.assertEqual(table["256"][:6], ["copy_medium_avx512", "35.60", "39.00", "0.900 [0.90-0.90]",
+                                            "0.500 [0.40-0.60]", "1.800"])
+        self.assertEqual(table["256"][6:9], ["1.200 [1.20-1.20]", "1.200 [1.20-1.20]", "1.000"])
         self.assertEqual((self.path / "build.count").read_text(), "4")
         self.assertEqual((self.path / "other.count").read_text(), "4")
+        # Process i of either build pinned to the same one processor, in turn over those allowed.
+        allowed = sorted(os.sched_getaffinity(0))
+        expected = [[allowed[i % len(allowed)]] for i in range(4)]
+        for name in ("build", "other"):
+            logged = [json.loads(line) for line in (self.path / f"{name}.processors").read_text().splitlines()]
+            self.assertEqual(logged, expected, name)
 
     def test_a_failed_run_or_one_without_a_table_is_an_error(self):
         silent = self.path / "silent"
@@ -111,8 +123,20 @@ class FakeProgramTest(unittest.TestCase):
         self.assertEqual(stop.exception.code, 2)
 
 
-@unittest.skipUnless(os.environ.get("TUNED_ROUTING_RATIOS"), "TUNED_ROUTING_RATIOS names the program")
+@unittest.skipUnless(os.environ.get("TUNED_ROUTING_RATIOS") and os.environ.get("ROUTE_ENTRY_COST"),
+                     "TUNED_ROUTING_RATIOS and ROUTE_ENTRY_COST name the programs")
 class RealProgramTest(unittest.TestCase):
+    def test_reads_route_entry_costs_table_whole(self):
+        program = os.environ["ROUTE_ENTRY_COST"]
+        status, output = run_script("--processes", "2", program, "1")
+        self.assertEqual(status, 0, output)
+        table = rows(output)
+        self.assertEqual(list(table), ["129", "192", "256", "320", "384", "512", "640", "777", "1024", "2048",
+                                       "4096"])
+        for size, cells in table.items():
+            self.assertEqual(len(cells), 4, (size, cells))  # the ticks' median and the three stubs' ratios
+            self.assertRegex(cells[0], r"^\d+\.\d\d$")
+
     def test_reads_every_size_the_program_measured(self):
         program = os.environ["TUNED_ROUTING_RATIOS"]
         with mock.patch.dict(os.environ, {"COPYLIB_MEDIUM_COPY": "192-24K"}):  # the program needs a plan
@@ -123,7 +147,7 @@ class RealProgramTest(unittest.TestCase):
         self.assertEqual(list(table), expected)
         for size, cells in table.items():
             self.assertTrue(cells[0].startswith("copy_"), (size, cells))
-            self.assertEqual(len(cells), 4, (size, cells))
+            self.assertEqual(len(cells), 6, (size, cells))  # route, two rates, three ratios
 
 
 if __name__ == "__main__":
