@@ -30,8 +30,8 @@
 #include "bench/route_cost/route_entry_stubs.h"
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
-#include "copylib/tuning/tuned_binding.h"
 #include "copylib/tuning/medium_copy_for.h"
+#include "copylib/tuning/tuned_binding.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
 
@@ -75,6 +75,41 @@ std::vector<Routine> routines_to_time()
     return routines;
 }
 
+// speed[size][routine][round], in calls per tick; round r from the loop at
+// placement r mod 8.
+using Speeds = std::vector<std::vector<std::vector<double>>>;
+
+Speeds measure(const std::vector<Routine> &routines, int rounds, unsigned char *destination,
+               const unsigned char *source)
+{
+    Speeds speed(std::size(sizes), std::vector<std::vector<double>>(routines.size()));
+    for (int round = 0; round < rounds; ++round) {
+        const unsigned placement = static_cast<unsigned>(round) % call_loop_placements;
+        for (std::size_t s = 0; s < std::size(sizes); ++s)
+            for (std::size_t r = 0; r < routines.size(); ++r)
+                speed[s][r].push_back(1 / ticks_per_call(placement, routines[r].copy, destination, source, sizes[s]));
+    }
+    return speed;
+}
+
+void print_table(const std::vector<Routine> &routines, const Speeds &speed, int rounds, long offset)
+{
+    std::printf("destination %ld bytes into its page; each routine's speed over copy_medium_avx512 called "
+                "directly, median [lowest-highest] of %d rounds over %u loop placements\n",
+                offset, rounds, std::min(call_loop_placements, static_cast<unsigned>(rounds)));
+    std::printf("size\tdirect ticks/call");
+    for (std::size_t r = 1; r < routines.size(); ++r) std::printf("\t%s", routines[r].name.c_str());
+    std::printf("\n");
+    for (std::size_t s = 0; s < std::size(sizes); ++s) {
+        std::printf("%" PRIu64 "\t%.2f", sizes[s], 1 / median_of(speed[s][0]));
+        for (std::size_t r = 1; r < routines.size(); ++r) {
+            const PairedRatio paired = paired_ratio(speed[s][r], speed[s][0]);
+            std::printf("\t%.3f [%.2f-%.2f]", paired.median, paired.lowest, paired.highest);
+        }
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -99,32 +134,7 @@ int main(int argc, char **argv)
     }
     std::memset(source, 1, block_bytes);
     std::memset(destination_block, 0, block_bytes + 4096);
-    unsigned char *destination = destination_block + offset;
-
-    // speed[size][routine][round], in calls per tick
-    std::vector<std::vector<std::vector<double>>> speed(std::size(sizes),
-                                                        std::vector<std::vector<double>>(routines.size()));
-    for (int round = 0; round < rounds; ++round) {
-        const unsigned placement = static_cast<unsigned>(round) % call_loop_placements;
-        for (std::size_t s = 0; s < std::size(sizes); ++s)
-            for (std::size_t r = 0; r < routines.size(); ++r)
-                speed[s][r].push_back(1 / ticks_per_call(placement, routines[r].copy, destination, source, sizes[s]));
-    }
-
-    std::printf("destination %ld bytes into its page; each routine's speed over copy_medium_avx512 called "
-                "directly, median [lowest-highest] of %d rounds over %u loop placements\n",
-                offset, rounds, std::min(call_loop_placements, static_cast<unsigned>(rounds)));
-    std::printf("size\tdirect ticks/call");
-    for (std::size_t r = 1; r < routines.size(); ++r) std::printf("\t%s", routines[r].name.c_str());
-    std::printf("\n");
-    for (std::size_t s = 0; s < std::size(sizes); ++s) {
-        std::printf("%" PRIu64 "\t%.2f", sizes[s], 1 / median_of(speed[s][0]));
-        for (std::size_t r = 1; r < routines.size(); ++r) {
-            const PairedRatio paired = paired_ratio(speed[s][r], speed[s][0]);
-            std::printf("\t%.3f [%.2f-%.2f]", paired.median, paired.lowest, paired.highest);
-        }
-        std::printf("\n");
-    }
+    print_table(routines, measure(routines, rounds, destination_block + offset, source), rounds, offset);
     std::free(source);
     std::free(destination_block);
     return 0;
