@@ -25,8 +25,14 @@
 // 1 KiB by a third or more, memcpy's too, and hides what routing costs; an
 // offset of 1024 does not.
 //
-// Usage: tuned_routing_ratios [rounds [largest size in bytes [offset]]]
-//        (default 11 rounds, 256 MiB, offset 0)
+// With `placements` from 1 to 8 the sizes are timed from the timing loops
+// of bench/route_cost/placed_call_loops.h instead of this program's own
+// loop, round r from the loop at placement r mod `placements`: on a call of
+// a few cycles where the caller's loop sits moves the figures by whole
+// cycles, and so does the compiler's layout of this program's loop.
+//
+// Usage: tuned_routing_ratios [rounds [largest size in bytes [offset [placements]]]]
+//        (default 11 rounds, 256 MiB, offset 0, placements 0: the program's own loop)
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
@@ -38,6 +44,7 @@
 #include <vector>
 
 #include "bench/paired_rounds.h"
+#include "bench/route_cost/placed_call_loops.h"
 #include "bench/system_memcpy.h"
 #include "bench/workloads/cache_pools.h"
 #include "bench/workloads/copy_sequence.h"
@@ -82,15 +89,29 @@ unsigned char *aligned_block(std::uint64_t bytes)
 // host a timing that an interruption hit says nothing about the routine.
 constexpr int timings_per_round = 3;
 
-double bytes_per_tick(CopyFunction copy, unsigned char *destination, const unsigned char *source, std::uint64_t count)
+// Ticks of `calls` calls from this program's own loop.
+std::uint64_t ticks_of_own_calls(CopyFunction copy, unsigned char *destination, const unsigned char *source,
+                                 std::uint64_t count, std::uint64_t calls)
+{
+    const std::uint64_t start = read_timestamp();
+    for (std::uint64_t i = 0; i < calls; ++i) copy(destination, source, count);
+    return read_timestamp() - start;
+}
+
+// From the program's own loop when `placement` is negative, else from the
+// placed loop.
+double bytes_per_tick(int placement, CopyFunction copy, unsigned char *destination, const unsigned char *source,
+                      std::uint64_t count)
 {
     const std::uint64_t calls = (bytes_per_timing + count - 1) / count;
     copy(destination, source, count); // warm
     std::uint64_t best = ~std::uint64_t{0};
     for (int timing = 0; timing < timings_per_round; ++timing) {
-        const std::uint64_t start = read_timestamp();
-        for (std::uint64_t i = 0; i < calls; ++i) copy(destination, source, count);
-        best = std::min(best, read_timestamp() - start);
+        const std::uint64_t ticks =
+            placement < 0 ? ticks_of_own_calls(copy, destination, source, count, calls)
+                          : ticks_of_placed_calls(static_cast<unsigned>(placement), copy, destination, source, count,
+                                                  calls);
+        best = std::min(best, ticks);
     }
     return static_cast<double>(calls * count) / static_cast<double>(best);
 }
@@ -101,7 +122,8 @@ void print_ratio(const std::vector<double> &over, const std::vector<double> &und
     std::printf("\t%.3f [%.2f-%.2f]", paired.median, paired.lowest, paired.highest);
 }
 
-void measure_sizes(std::vector<Routine> routines, int rounds, std::uint64_t largest, std::uint64_t destination_offset)
+void measure_sizes(std::vector<Routine> routines, int rounds, std::uint64_t largest, std::uint64_t destination_offset,
+                   int placements)
 {
     std::vector<std::uint64_t> measured;
     for (const std::uint64_t size : sizes)
@@ -113,10 +135,11 @@ void measure_sizes(std::vector<Routine> routines, int rounds, std::uint64_t larg
     std::vector<std::vector<std::vector<double>>> rates(measured.size(),
                                                         std::vector<std::vector<double>>(routines.size()));
     for (int round = 0; round < rounds; ++round) {
+        const int placement = placements == 0 ? -1 : round % placements;
         for (std::size_t s = 0; s < measured.size(); ++s) {
             routines[route_index].copy = copy_tuned_route(measured[s]);
             for (std::size_t r = 0; r < routines.size(); ++r)
-                rates[s][r].push_back(bytes_per_tick(routines[r].copy, destination, source, measured[s]));
+                rates[s][r].push_back(bytes_per_tick(placement, routines[r].copy, destination, source, measured[s]));
         }
     }
     std::printf("size\troute\tmemcpy B/tick\tfast_copy B/tick\ttuned/route [spread]\ttuned/untuned [spread]"
@@ -204,22 +227,27 @@ int main(int argc, char **argv)
     const ByteCount largest_text = argc > 2 ? parse_byte_count(argv[2]) : ByteCount{ByteCountVerdict::accepted, 256 * MiB};
     const std::uint64_t largest = largest_text.verdict == ByteCountVerdict::accepted ? largest_text.bytes : 0;
     const long offset = argc > 3 ? std::atol(argv[3]) : 0;
+    const int placements = argc > 4 ? std::atoi(argv[4]) : 0;
     const CopyFunction variant = select_copy_variant();
     const CopyFunction tuned = tuned_fast_copy_target(variant);
-    if (tuned == variant || rounds < 1 || largest == 0 || offset < 0 || offset >= 4096) {
+    if (tuned == variant || rounds < 1 || largest == 0 || offset < 0 || offset >= 4096 || placements < 0 ||
+        placements > static_cast<int>(call_loop_placements)) {
         std::printf("usage: tuned_routing_ratios [rounds [largest size, e.g. 64M [destination's offset into its "
-                    "page, 0 to 4095]]], with a plan in force (COPYLIB_STRING_MOVE or COPYLIB_MEDIUM_COPY)\n");
+                    "page, 0 to 4095 [timing loop placements, 0 to 8]]]], with a plan in force "
+                    "(COPYLIB_STRING_MOVE or COPYLIB_MEDIUM_COPY)\n");
         return 1;
     }
     unsigned char byte = 0;
     fast_copy(&byte, &byte, 0); // binds fast_copy, to the same entry
     std::printf("processor's variant %s, fast_copy bound to %s, non-temporal threshold %" PRIu64
-                ", destination %ld bytes into its page\n",
+                ", destination %ld bytes into its page",
                 copy_routine_name(variant), copy_routine_name(get_fast_copy_target()), get_nontemporal_threshold(),
                 offset);
+    if (placements > 0) std::printf(", sizes timed from loops at %d placements", placements);
+    std::printf("\n");
     const std::vector<Routine> routines = {
         {"memcpy", system_memcpy}, {"fast_copy", fast_copy}, {"untuned", variant}, {"tuned", tuned}, {"route", nullptr}};
-    measure_sizes(routines, rounds, largest, static_cast<std::uint64_t>(offset));
+    measure_sizes(routines, rounds, largest, static_cast<std::uint64_t>(offset), placements);
     measure_mixes(routines, rounds);
     return 0;
 }

@@ -1,9 +1,10 @@
 // route_entry_cost: what one instruction in front of a routine costs on a
 // tight loop of copies of one size, the way tuned_routing_ratios times the
-// tuned binding against its route. copy_medium_avx512 called directly, then
-// behind one jump, behind a loaded test and a jump, behind the two tests
-// the tuned entries make before their medium path (both taken), and the
-// tuned entry fast_copy binds under the plan in the environment, if any.
+// tuned binding against its route. copy_medium_avx512 called directly; for
+// scale memcpy and the processor's variant; then copy_medium_avx512 behind
+// one jump, behind a loaded test and a jump, behind the two tests the tuned
+// entries make before their medium path (both taken), and the tuned entry
+// fast_copy binds under the plan in the environment, if any.
 // For each round, each size and each routine in turn, the same two blocks
 // copied again and again (at least 1 MiB per timing, the best of three),
 // from a timing loop at the round's placement (placed_call_loops.h: round r
@@ -28,6 +29,7 @@
 #include "bench/paired_rounds.h"
 #include "bench/route_cost/placed_call_loops.h"
 #include "bench/route_cost/route_entry_stubs.h"
+#include "bench/system_memcpy.h"
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
 #include "copylib/tuning/medium_copy_for.h"
@@ -61,11 +63,13 @@ double ticks_per_call(unsigned placement, CopyFunction copy, unsigned char *dest
 
 std::vector<Routine> routines_to_time()
 {
+    const CopyFunction variant = select_copy_variant();
     std::vector<Routine> routines = {{"copy_medium_avx512", copy_medium_avx512},
+                                     {"memcpy", system_memcpy},
+                                     {copy_routine_name(variant), variant},
                                      {"one jump", route_after_jump},
                                      {"a loaded test, a jump", route_after_loaded_test},
                                      {"the short path's two tests", route_after_short_path_tests}};
-    const CopyFunction variant = select_copy_variant();
     const CopyFunction tuned = tuned_fast_copy_target(variant); // the variant itself without a plan
     if (tuned != variant) {
         unsigned char byte = 0;

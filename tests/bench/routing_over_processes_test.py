@@ -10,6 +10,7 @@ from __future__ import annotations
 import io
 import json
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -134,20 +135,28 @@ class RealProgramTest(unittest.TestCase):
         self.assertEqual(list(table), ["129", "192", "256", "320", "384", "512", "640", "777", "1024", "2048",
                                        "4096"])
         for size, cells in table.items():
-            self.assertEqual(len(cells), 4, (size, cells))  # the ticks' median and the three stubs' ratios
+            self.assertEqual(len(cells), 6, (size, cells))  # the ticks' median, memcpy, the variant, three stubs
             self.assertRegex(cells[0], r"^\d+\.\d\d$")
 
-    def test_reads_every_size_the_program_measured(self):
+    def test_reads_every_size_the_program_measured_from_its_own_loop_or_the_placed_ones(self):
         program = os.environ["TUNED_ROUTING_RATIOS"]
-        with mock.patch.dict(os.environ, {"COPYLIB_MEDIUM_COPY": "192-24K"}):  # the program needs a plan
-            status, output = run_script("--processes", "2", program, "1", "256", "1024")
-        self.assertEqual(status, 0, output)
-        table = rows(output)
         expected = [str(size) for size in (1, 2, 4, 8, 16, 24, 32, 48, 64, 65, 96, 128, 129, 160, 192, 256)]
-        self.assertEqual(list(table), expected)
-        for size, cells in table.items():
-            self.assertTrue(cells[0].startswith("copy_"), (size, cells))
-            self.assertEqual(len(cells), 6, (size, cells))  # route, two rates, three ratios
+        for placements in ("0", "8"):
+            with mock.patch.dict(os.environ, {"COPYLIB_MEDIUM_COPY": "192-24K"}):  # the program needs a plan
+                status, output = run_script("--processes", "2", program, "1", "256", "1024", placements)
+            self.assertEqual(status, 0, output)
+            table = rows(output)
+            self.assertEqual(list(table), expected, placements)
+            for size, cells in table.items():
+                self.assertTrue(cells[0].startswith("copy_"), (size, cells))
+                self.assertEqual(len(cells), 6, (size, cells))  # route, two rates, three ratios
+
+    def test_tuned_routing_ratios_refuses_more_placements_than_it_has(self):
+        environment = {**os.environ, "COPYLIB_MEDIUM_COPY": "192-24K"}
+        result = subprocess.run([os.environ["TUNED_ROUTING_RATIOS"], "1", "256", "0", "9"], capture_output=True,
+                                text=True, env=environment)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("timing loop placements, 0 to 8", result.stdout)
 
 
 if __name__ == "__main__":

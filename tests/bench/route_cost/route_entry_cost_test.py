@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""route_entry_cost's table: every size, a ratio for each stub, and one for
-the tuned entry only when a plan is in force; the refusal of a bad
+"""route_entry_cost's table: every size, a ratio for memcpy, the variant
+and each stub, and one for the tuned entry only when a plan is in force; the refusal of a bad
 argument. No timing is judged. Skipped without AVX-512F, where the program
 says so and exits with 1.
 
@@ -15,6 +15,7 @@ import unittest
 
 SIZES = ["129", "192", "256", "320", "384", "512", "640", "777", "1024", "2048", "4096"]
 STUBS = ["one jump", "a loaded test, a jump", "the short path's two tests"]
+SCALE = "memcpy"  # then the variant, by its name
 RATIO = re.compile(r"\d+\.\d{3} \[\d+\.\d\d-\d+\.\d\d\]")
 
 
@@ -51,16 +52,18 @@ class RouteEntryCostTest(unittest.TestCase):
         result = run("1", "0")
         self.assertEqual(result.returncode, 0, result.stderr)
         header, rows = table(result.stdout)
-        self.assertEqual(header, ["size", "direct ticks/call", *STUBS])
-        self.check_rows(rows, len(STUBS))
+        self.assertEqual(header[:3], ["size", "direct ticks/call", SCALE])
+        self.assertRegex(header[3], r"^copy_")
+        self.assertEqual(header[4:], STUBS)
+        self.check_rows(rows, 2 + len(STUBS))
 
     def test_with_a_plan_the_tuned_entry_too(self):
         result = run("1", plan="192-24K")
         self.assertEqual(result.returncode, 0, result.stderr)
         header, rows = table(result.stdout)
-        self.assertEqual(header[:-1], ["size", "direct ticks/call", *STUBS])
+        self.assertEqual(header[4:-1], STUBS)
         self.assertRegex(header[-1], r"^copy_tuned_avx512(f|bw)_medium_after_gap$")
-        self.check_rows(rows, len(STUBS) + 1)
+        self.check_rows(rows, 2 + len(STUBS) + 1)
 
     def test_refuses_a_bad_argument(self):
         for arguments in (["0"], ["1", "4096"], ["1", "-1"]):
