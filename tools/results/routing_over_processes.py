@@ -6,9 +6,9 @@ On a tight loop of copies of one size a call from 129 bytes to a few KiB
 takes a handful of cycles, and one cycle more or less is 10 to 25% of it.
 Which cycle a call loses moves with what no routine controls: the
 processor the process runs on and what its neighbour on the host does,
-where the program's code lies. So one process's ratio is one sample: the
-same binary has put the tuned binding at 0.67 of its route in one process
-and 0.96 in the next, each with a narrow spread of its own. This runs the
+where the program's code lies. So one process's ratio is one sample: runs
+of one binary have put the tuned binding at 0.67 to 0.98 of its route at
+192 bytes, each with a narrow spread of its own. This runs the
 program PROCESSES times, process i pinned to processor i (modulo the
 processors it may use), and prints, per size, the median over the
 processes of each process's median ratio, with the lowest and the highest
