@@ -26,7 +26,7 @@
 // offset of 1024 does not.
 //
 // With `placements` from 1 to 8 the sizes are timed from the timing loops
-// of bench/route_cost/placed_call_loops.h instead of this program's own
+// of measure/loops/placed_call_loops.h instead of this program's own
 // loop, round r from the loop at placement r mod `placements`: on a call of
 // a few cycles where the caller's loop sits moves the figures by whole
 // cycles, and so does the compiler's layout of this program's loop.
@@ -44,7 +44,6 @@
 #include <vector>
 
 #include "bench/paired_rounds.h"
-#include "bench/route_cost/placed_call_loops.h"
 #include "bench/system_memcpy.h"
 #include "bench/workloads/cache_pools.h"
 #include "bench/workloads/copy_sequence.h"
@@ -56,6 +55,7 @@
 #include "copylib/tuning/copy_tuned.h"
 #include "copylib/variant_names.h"
 #include "driver/read_timestamp.h"
+#include "measure/loops/placed_call_loops.h"
 
 namespace {
 

@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "bench/paired_rounds.h"
-#include "bench/route_cost/placed_call_loops.h"
 #include "bench/route_cost/route_entry_stubs.h"
 #include "bench/system_memcpy.h"
 #include "copylib/copylib.h"
@@ -36,6 +35,7 @@
 #include "copylib/tuning/tuned_binding.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
+#include "measure/loops/placed_call_loops.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bench/route_cost/placed_call_loops.h"
+#include "measure/loops/placed_call_loops.h"
 
 extern "C" {
 #define DECLARE_PLACED_CALL_LOOP(K)                                                                                \
