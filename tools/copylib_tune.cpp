@@ -242,7 +242,7 @@ TuneMeasurements measure(const TunePlan &plan, ThreadTeam &team, const CopyPool 
     measured.walked_all = several ? measure_walked(plan, team, pool, team.size(), strategies.walked_all, routines, time, step)
                                   : measured.walked_single;
     const std::size_t hot_start = canary.log().mark();
-    measured.hot = measure_hot(plan, team, pool, strategies.hot, routines, time, step);
+    measured.hot = measure_hot(plan, pool, strategies.hot, routines, time, step);
     canary.sample();
     progress.finish();
     const CanaryLog &log = canary.log();

@@ -9,6 +9,7 @@
 #include "driver/read_timestamp.h"
 #include "kernels/copy_movsb.h"
 #include "measure/compare/comparison.h"
+#include "measure/loops/placed_call_loops.h"
 #include "measure/threads/team_span.h"
 #include "tools/tune/size_text.h"
 
@@ -86,17 +87,21 @@ string_move_against_stores(const std::vector<Strategy> &strategies, double minim
     };
 }
 
+// Ticks of one timing of `copy`, the contender's `timing`-th (from 0).
+using CopyTiming = std::function<double(CopyFunction copy, std::uint64_t timing)>;
+
 // Every strategy once a trial, in shuffled order, until the intervals
-// decide or `budget_seconds` is spent; the rates of every trial.
-SizeRates compare_strategies(const TunePlan &plan, ThreadTeam &team, std::vector<BlockWalk> &walks,
+// decide or `budget_seconds` is spent; the rates of every trial (`copies`
+// blocks of `size` on each of `members` threads a timing).
+SizeRates compare_strategies(const TunePlan &plan, const CopyTiming &time_copies, unsigned members,
                              std::uint64_t size, std::uint64_t copies, const std::vector<Strategy> &strategies,
                              const StrategyRoutines &routines, double budget_seconds, std::size_t warmup_trials)
 {
     std::vector<Contender> contenders;
     for (const Strategy strategy : strategies) {
-        contenders.push_back({strategy_name(strategy), [&, strategy] {
+        contenders.push_back({strategy_name(strategy), [&, strategy, timing = std::uint64_t{0}]() mutable {
                                   const CopyFunction copy = prepare(strategy, size, routines);
-                                  return time_walks(team, walks, size, copies, copy);
+                                  return time_copies(copy, timing++);
                               }});
     }
     ComparisonOptions options;
@@ -108,7 +113,7 @@ SizeRates compare_strategies(const TunePlan &plan, ThreadTeam &team, std::vector
     const Comparison comparison = compare_contenders(contenders, options);
     set_nontemporal_threshold(0);
 
-    const double bytes = static_cast<double>(walks.size() * copies * size);
+    const double bytes = static_cast<double>(members * copies * size);
     SizeRates rates{size, strategies, std::vector<std::vector<double>>(strategies.size())};
     for (std::size_t c = 0; c < strategies.size(); ++c)
         for (const double ticks : comparison.times[c]) rates.rates[c].push_back(ticks > 0 ? bytes / ticks : 0);
@@ -137,18 +142,33 @@ SizeRates measure_walked_at(const TunePlan &plan, ThreadTeam &team, const CopyPo
     const double round = seconds_of([&] { time_walks(team, walks, size, pass, prepare(Strategy::ordinary, size, routines)); });
     const double trial = round * static_cast<double>(copies) / static_cast<double>(pass) *
                          static_cast<double>(strategies.size());
-    return compare_strategies(plan, team, walks, size, copies, strategies, routines, std::min(plan.budget_for(trial), share),
-                              0);
+    const CopyTiming time_copies = [&](CopyFunction copy, std::uint64_t) {
+        return time_walks(team, walks, size, copies, copy);
+    };
+    return compare_strategies(plan, time_copies, members, size, copies, strategies, routines,
+                              std::min(plan.budget_for(trial), share), 0);
 }
 
-SizeRates measure_hot_at(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool, std::uint64_t size,
+// One pair of blocks, copied again and again on the calling thread. A call
+// takes a few cycles here, and where the timing loop lies moves it by whole
+// cycles, differently for each routine (on the AMD EPYC, Zen 5, this
+// program's own loop had the medium path at 0.84 of the variant at 129
+// bytes, loops at eight placements at 1.33). So each trial times its
+// strategies from the loop at one placement, the next trial from the next.
+SizeRates measure_hot_at(const TunePlan &plan, const CopyPool &pool, std::uint64_t size,
                          const std::vector<Strategy> &strategies, const StrategyRoutines &routines, double share)
 {
-    // One pair of blocks: the walk never moves on.
-    std::vector<BlockWalk> same_blocks{BlockWalk(pool.data(), slot_bytes(size), 2)};
+    const BlockWalk same_blocks(pool.data(), slot_bytes(size), 2);
+    unsigned char *destination = same_blocks.destination();
+    const unsigned char *source = same_blocks.source();
     // Untimed first copies bring the blocks into the caches.
-    for (const Strategy strategy : strategies) time_walks(team, same_blocks, size, 1, prepare(strategy, size, routines));
-    return compare_strategies(plan, team, same_blocks, size, plan.copies_per_timing(size), strategies, routines,
+    for (const Strategy strategy : strategies) prepare(strategy, size, routines)(destination, source, size);
+    const std::uint64_t copies = plan.copies_per_timing(size);
+    const CopyTiming time_copies = [&](CopyFunction copy, std::uint64_t timing) {
+        return static_cast<double>(
+            ticks_of_placed_calls(timing % call_loop_placements, copy, destination, source, size, copies));
+    };
+    return compare_strategies(plan, time_copies, 1, size, copies, strategies, routines,
                               std::min(plan.seconds_per_size, share), 1);
 }
 
@@ -185,14 +205,13 @@ std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, co
     return sweep;
 }
 
-std::vector<SizeRates> measure_hot(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
-                                   const StrategiesAt &strategies, const StrategyRoutines &routines, RunTime &time,
-                                   const TuneProgress &progress)
+std::vector<SizeRates> measure_hot(const TunePlan &plan, const CopyPool &pool, const StrategiesAt &strategies,
+                                   const StrategyRoutines &routines, RunTime &time, const TuneProgress &progress)
 {
     std::vector<SizeRates> sweep;
     for (std::uint64_t size : plan.hot_sizes) {
         progress("same blocks, " + size_text(size));
-        sweep.push_back(measure_hot_at(plan, team, pool, size, strategies(size), routines, time.share()));
+        sweep.push_back(measure_hot_at(plan, pool, size, strategies(size), routines, time.share()));
         time.size_done();
     }
     return sweep;

@@ -60,8 +60,9 @@ std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, co
                                       unsigned members, const StrategiesAt &strategies,
                                       const StrategyRoutines &routines, RunTime &time, const TuneProgress &progress);
 
-// The same two blocks again and again, one thread, as a program that copies
-// one buffer meets them (in the caches where they fit): the plan's hot sizes.
-std::vector<SizeRates> measure_hot(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
-                                   const StrategiesAt &strategies, const StrategyRoutines &routines, RunTime &time,
-                                   const TuneProgress &progress);
+// The same two blocks again and again, on the calling thread, as a program
+// that copies one buffer meets them (in the caches where they fit): the
+// plan's hot sizes, each trial timed from a timing loop at the next of eight
+// placements (measure/loops/placed_call_loops.h).
+std::vector<SizeRates> measure_hot(const TunePlan &plan, const CopyPool &pool, const StrategiesAt &strategies,
+                                   const StrategyRoutines &routines, RunTime &time, const TuneProgress &progress);
