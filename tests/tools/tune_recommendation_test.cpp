@@ -132,6 +132,27 @@ TEST(TuneRecommendation, EachMediumWidthTakesTheSizesWhereItIsFaster)
                                           "COPYLIB_STRING_MOVE=32K-256K,2M- COPYLIB_MEDIUM_COPY=256-1K:32,1K-4K");
 }
 
+// A size where the medium path ties the variant within the minimum effect
+// joins the medium runs on both sides of it into one range; at a run's end
+// it stays with the variant.
+TEST(TuneRecommendation, AnEquivalentSizeBetweenTwoLeadsOfAStrategyJoinsThem)
+{
+    TuneMeasurements measured = measured_run();
+    measured.hot[1] = rates_at(1 * KiB, {{Strategy::ordinary, 46}, {Strategy::string_move, 32}, {Strategy::medium, 46.2}});
+    measured.hot[2] = rates_at(4 * KiB, {{Strategy::ordinary, 72}, {Strategy::string_move, 45}, {Strategy::medium, 80}});
+    EXPECT_EQ(recommendation_for(measured).medium, (std::vector<CopyRange>{{256, 32 * KiB}}));
+
+    measured = measured_run();
+    measured.hot[2] = rates_at(4 * KiB, {{Strategy::ordinary, 72}, {Strategy::string_move, 45}, {Strategy::medium, 72.3}});
+    EXPECT_EQ(recommendation_for(measured).medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
+
+    // Behind, not tied: the gap stays.
+    measured = measured_run();
+    measured.hot[1] = rates_at(1 * KiB, {{Strategy::ordinary, 46}, {Strategy::string_move, 32}, {Strategy::medium, 40}});
+    measured.hot[2] = rates_at(4 * KiB, {{Strategy::ordinary, 72}, {Strategy::string_move, 45}, {Strategy::medium, 80}});
+    EXPECT_EQ(recommendation_for(measured).medium, (std::vector<CopyRange>{{256, 1 * KiB}, {4 * KiB, 32 * KiB}}));
+}
+
 TEST(TuneRecommendation, SizesCutShortByMemoryBoundTheLastRange)
 {
     TunePlan plan = small_plan();

@@ -4,6 +4,36 @@
 
 #include "copylib/tuning/count_ranges_text.h"
 
+namespace {
+
+bool equivalent_at(const CandidateVerdicts &candidate, std::uint64_t size)
+{
+    const SizeVerdict *verdict = verdict_at(candidate.verdicts, size);
+    return verdict != nullptr && verdict->call == EffectCall::equivalent;
+}
+
+// Sizes left to the base between two sizes a candidate won, where the
+// candidate was found equivalent to the base at each: the candidate, which
+// costs at most the minimum effect there, so that its range stays whole (a
+// gap in it would send those counts through the tuned entry's class table,
+// not the inline path).
+void bridge_equivalent_sizes(std::vector<SizeChoice> &choices, Strategy base, const CandidateVerdicts &candidate)
+{
+    std::size_t i = 0;
+    while (i < choices.size()) {
+        std::size_t end = i;
+        while (end < choices.size() && choices[end].strategy == base && equivalent_at(candidate, choices[end].size))
+            ++end;
+        const bool bounded = end > i && i > 0 && end < choices.size() &&
+                             choices[i - 1].strategy == candidate.strategy && choices[end].strategy == candidate.strategy;
+        if (bounded)
+            for (std::size_t k = i; k < end; ++k) choices[k].strategy = candidate.strategy;
+        i = end > i ? end : i + 1;
+    }
+}
+
+} // namespace
+
 std::vector<SizeChoice> choose_strategies(const std::vector<std::uint64_t> &sizes, Strategy base,
                                           const std::vector<CandidateVerdicts> &candidates)
 {
@@ -19,6 +49,7 @@ std::vector<SizeChoice> choose_strategies(const std::vector<std::uint64_t> &size
         }
         choices.push_back(choice);
     }
+    for (const CandidateVerdicts &candidate : candidates) bridge_equivalent_sizes(choices, base, candidate);
     return choices;
 }
 

@@ -35,7 +35,9 @@ struct CandidateVerdicts {
 };
 
 // Per size: of the candidates that lead the base there (by more than the
-// margin), the one with the highest median; the base where none leads.
+// margin), the one with the highest median; the base where none leads, but
+// for sizes between two a candidate won where it was found equivalent to the
+// base (its interval within the margin): they take the candidate.
 std::vector<SizeChoice> choose_strategies(const std::vector<std::uint64_t> &sizes, Strategy base,
                                           const std::vector<CandidateVerdicts> &candidates);
 
