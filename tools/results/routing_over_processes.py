@@ -126,7 +126,7 @@ def print_two_builds(runs: list[SizeTable], others: list[SizeTable]) -> None:
     print(f"{len(runs)} processes of each build, alternating: median over them of each one's median ratio "
           "[lowest-highest process]; build/other: the two medians' ratio")
     columns = runs[0].columns
-    sizes = [size for size in common_sizes(runs) if size in set(common_sizes(others))]
+    sizes = common_sizes(runs + others)
     if not sizes:
         return
     ratios = [c for c in range(len(columns)) if is_ratio(runs[0].rows[sizes[0]][c])]
