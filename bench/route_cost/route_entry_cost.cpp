@@ -61,9 +61,8 @@ double ticks_per_call(unsigned placement, CopyFunction copy, unsigned char *dest
     return static_cast<double>(best) / static_cast<double>(calls);
 }
 
-std::vector<Routine> routines_to_time()
+std::vector<Routine> routines_to_time(CopyFunction variant)
 {
-    const CopyFunction variant = select_copy_variant();
     std::vector<Routine> routines = {{"copy_medium_avx512", copy_medium_avx512},
                                      {"memcpy", system_memcpy},
                                      {copy_routine_name(variant), variant},
@@ -124,12 +123,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: route_entry_cost [rounds [destination's offset into its page, 0 to 4095]]\n");
         return 2;
     }
+    const CopyFunction variant = select_copy_variant();
     const char *why_not = nullptr;
-    if (medium_copy_for(select_copy_variant(), &why_not) != copy_medium_avx512) {
+    if (medium_copy_for(variant, &why_not) != copy_medium_avx512) {
         std::printf("no 64-byte medium path here: %s\n", why_not != nullptr ? why_not : "not an AVX-512 variant");
         return 1;
     }
-    const std::vector<Routine> routines = routines_to_time();
+    const std::vector<Routine> routines = routines_to_time(variant);
     auto *source = static_cast<unsigned char *>(std::aligned_alloc(4096, block_bytes));
     auto *destination_block = static_cast<unsigned char *>(std::aligned_alloc(4096, block_bytes + 4096));
     if (source == nullptr || destination_block == nullptr) {
