@@ -52,7 +52,7 @@ bool write_record(CallFamily family)
 {
     char path[PATH_MAX];
     if (record_path_truncated() || !expand_record_path(record_path_template(), getpid(), path, sizeof path)) {
-        report_problem("COPYLIB_RECORD is longer than a path can be");
+        report_problem("COPYLIB_RECORD (joined to the starting directory when relative) is longer than a path can be");
         return false;
     }
     char family_path[PATH_MAX + 16];

@@ -1,35 +1,19 @@
 #include "preload/record_files.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits.h>
-#include <unistd.h>
+
+#include "files/replace_file.h"
 
 namespace {
 
-// write(2) through a buffer: no stdio stream, so nothing of the program's
-// own output state is touched at exit.
+// A buffer in front of the file: no stdio stream, so nothing of the
+// program's own output state is touched at exit. The file appears whole at
+// the end or not at all (files/replace_file.h).
 class RecordFile {
 public:
-    explicit RecordFile(const char *path)
-    {
-        // O_NONBLOCK: opening a FIFO nobody reads must fail, not hang the
-        // exiting program. Writes then block as usual.
-        descriptor_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-        if (descriptor_ < 0) {
-            error_ = errno;
-            return;
-        }
-        fcntl(descriptor_, F_SETFL, fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
-    }
-    ~RecordFile()
-    {
-        if (descriptor_ >= 0) close(descriptor_);
-    }
-    RecordFile(const RecordFile &) = delete;
-    RecordFile &operator=(const RecordFile &) = delete;
+    explicit RecordFile(const char *path) : file_(path, 0644) {}
 
     void append(const char *text, std::size_t length)
     {
@@ -43,31 +27,19 @@ public:
     int finish()
     {
         flush();
-        if (descriptor_ >= 0 && close(descriptor_) != 0 && error_ == 0) error_ = errno;
-        descriptor_ = -1;
-        return error_;
+        return file_.commit();
     }
 
 private:
     void flush()
     {
-        std::size_t done = 0;
-        while (error_ == 0 && done < used_) {
-            const ssize_t n = write(descriptor_, buffer_ + done, used_ - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error_ = n < 0 ? errno : EIO;
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
+        file_.write(buffer_, used_);
         used_ = 0;
     }
 
-    int descriptor_ = -1;
-    int error_ = 0;
+    ReplacingFile file_;
     std::size_t used_ = 0;
-    char buffer_[16384];
+    char buffer_[8192]; // small: this runs on the stack of whichever thread exits
 };
 
 std::uint64_t total_calls(const CopySizeCounts &counts)

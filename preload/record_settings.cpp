@@ -13,18 +13,28 @@ constinit char path_template[PATH_MAX] = {};
 constinit bool path_truncated = false;
 constinit bool summary = false;
 
-// A byte loop, not a library call: this runs inside memcpy.
+// Byte loops, not library calls: this runs inside memcpy. A relative path
+// is taken against the directory the program started in: it may move
+// elsewhere before it exits.
 bool keep_path(const char *value)
 {
-    std::size_t i = 0;
-    for (; value[i] != '\0'; ++i) {
-        if (i + 1 == sizeof path_template) {
-            path_template[i] = '\0';
+    std::size_t used = 0;
+    if (value[0] != '/') {
+        if (getcwd(path_template, sizeof path_template) == nullptr) return false;
+        while (path_template[used] != '\0') ++used;
+        if (used == 0 || path_template[used - 1] != '/') {
+            if (used + 1 >= sizeof path_template) return false;
+            path_template[used++] = '/';
+        }
+    }
+    for (std::size_t i = 0; value[i] != '\0'; ++i) {
+        if (used + 1 >= sizeof path_template) {
+            path_template[used] = '\0';
             return false;
         }
-        path_template[i] = value[i];
+        path_template[used++] = value[i];
     }
-    path_template[i] = '\0';
+    path_template[used] = '\0';
     return true;
 }
 

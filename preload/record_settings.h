@@ -21,8 +21,9 @@ inline bool recording_enabled()
     return decide_recording();
 }
 
-// COPYLIB_RECORD as it was when recording was decided ("" when unset), and
-// whether it fitted the buffer that keeps it.
+// COPYLIB_RECORD as it was when recording was decided ("" when unset), a
+// relative one joined to the working directory of then, and whether it
+// fitted the buffer that keeps it.
 const char *record_path_template();
 bool record_path_truncated();
 

@@ -160,10 +160,14 @@ int main(int argc, char **argv)
         copies_of(8, 1);
         exit(atoi(argv[2]));
     }
+    if (argc >= 3 && strcmp(argv[1], "chdir") == 0) {
+        copies_of(8, 1);
+        return chdir(argv[2]) == 0 ? 0 : 1;
+    }
     if (argc >= 3 && strcmp(argv[1], "_exit") == 0) {
         copies_of(8, 1);
         _exit(atoi(argv[2]));
     }
-    fprintf(stderr, "usage: record_fixture threads|first-copy|fork|exit N|_exit N\n");
+    fprintf(stderr, "usage: record_fixture threads|first-copy|fork|exit N|chdir DIR|_exit N\n");
     return 2;
 }

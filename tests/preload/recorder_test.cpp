@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -22,13 +23,16 @@ namespace fs = std::filesystem;
 const std::string preload_library = COPYLIB_PRELOAD_PATH;
 const std::string fixture = RECORD_FIXTURE_PATH;
 
-ProgramResult run_fixture(const std::vector<std::string> &environment, const std::vector<std::string> &arguments)
+ProgramResult run_fixture(const std::vector<std::string> &environment, const std::vector<std::string> &arguments,
+                          const RunOptions &options = {}, const std::string &directory = "")
 {
-    std::vector<std::string> command{"/usr/bin/env", "LD_PRELOAD=" + preload_library};
+    std::vector<std::string> command{"/usr/bin/env"};
+    if (!directory.empty()) command.insert(command.end(), {"-C", directory});
+    command.push_back("LD_PRELOAD=" + preload_library);
     command.insert(command.end(), environment.begin(), environment.end());
     command.push_back(fixture);
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return run_program(command);
+    return run_program(command, options);
 }
 
 std::string read_file(const fs::path &path)
@@ -196,6 +200,89 @@ TEST_F(RecorderTest, CopyBeforeAnyConstructorWorks)
         run_fixture({"COPYLIB_RECORD=" + (folder_ / "copies.csv").string(), "COPYLIB_RECORD_SUMMARY=1"}, {"first-copy"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_output, "first copy-first copy----------\n");
+}
+
+// What stands at the record's path before the run, and what the run leaves:
+// the record, whole, in a file of its own; nobody else's file touched.
+TEST_F(RecorderTest, TheRecordReplacesWhatStandsAtItsPathAndNothingBeyond)
+{
+    const fs::path victim = folder_ / "victim.txt";
+    const std::string record = distribution_line({{8, "1"}});
+    const struct {
+        const char *before; // at the path: nothing, a file, a link to the victim, a dangling link
+        const char *name;
+    } cases[] = {{"nothing", "new.csv"}, {"file", "old.csv"}, {"link", "link.csv"}, {"dangling", "dangling.csv"}};
+    for (const auto &[before, name] : cases) {
+        SCOPED_TRACE(before);
+        std::ofstream(victim) << "not the recorder's\n";
+        const fs::path path = folder_ / name;
+        if (std::string(before) == "file") std::ofstream(path) << "an older record\n";
+        if (std::string(before) == "link") fs::create_symlink(victim, path);
+        if (std::string(before) == "dangling") fs::create_symlink(folder_ / "planted", path);
+        const ProgramResult result = run_fixture({"COPYLIB_RECORD=" + path.string()}, {"exit", "0"});
+        ASSERT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.standard_error, "");
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(read_file(path), record);
+        EXPECT_EQ(read_file(victim), "not the recorder's\n");
+        EXPECT_FALSE(fs::exists(folder_ / "planted"));
+    }
+    // Only the records and the victim: no temporary file left behind.
+    for (const auto &[name, text] : records()) {
+        EXPECT_TRUE(name == "victim.txt" || name.find(".csv") != std::string::npos) << name;
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+}
+
+// Another user's file in a shared sticky directory (as /tmp is) cannot be
+// replaced: the record is refused in one line, the file left whole.
+TEST_F(RecorderTest, AnotherUsersFileInAStickyDirectoryIsLeftAlone)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+    fs::permissions(folder_, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path path = folder_ / "theirs.csv";
+    std::ofstream(path) << "root's own\n";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                              fs::perms::group_read | fs::perms::others_write | fs::perms::group_write);
+    const ProgramResult result =
+        run_fixture({"COPYLIB_RECORD=" + path.string()}, {"exit", "0"}, RunOptions{.as_unprivileged_user = true});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "copylib_preload: cannot write the copy-size record " + path.string() +
+                                         ": Operation not permitted; no record written\n");
+    EXPECT_EQ(read_file(path), "root's own\n");
+    EXPECT_EQ(records().size(), 1u) << "no temporary file left behind";
+}
+
+// A relative path is the one in the directory the program started in, though
+// it moved elsewhere before it exited.
+TEST_F(RecorderTest, ARelativePathIsTakenAgainstTheStartingDirectory)
+{
+    fs::create_directories(folder_ / "elsewhere");
+    const ProgramResult result =
+        run_fixture({"COPYLIB_RECORD=relative.csv"}, {"chdir", (folder_ / "elsewhere").string()}, {}, folder_.string());
+    ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(read_file(folder_ / "relative.csv"), distribution_line({{8, "1"}}));
+    EXPECT_TRUE(fs::is_empty(folder_ / "elsewhere"));
+}
+
+// Many processes writing one path at once: one whole record is left (each
+// is the same here, so any interleaving would show), and no temporary file.
+TEST_F(RecorderTest, ProcessesWritingOnePathAtOnceLeaveOneWholeRecord)
+{
+    const fs::path path = folder_ / "shared.csv";
+    std::vector<std::thread> runs;
+    std::vector<int> statuses(20, -1);
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        runs.emplace_back([&, i] { statuses[i] = run_fixture({"COPYLIB_RECORD=" + path.string()}, {"threads"}).exit_status; });
+    }
+    for (std::thread &run : runs) run.join();
+    EXPECT_EQ(statuses, std::vector<int>(statuses.size(), 0));
+    for (const FamilyRecord &family : threads_records) {
+        SCOPED_TRACE(family.suffix);
+        EXPECT_EQ(read_file(path.string() + family.suffix), distribution_line(family.distribution));
+        EXPECT_EQ(read_file(path.string() + family.suffix + ".large"), family.large);
+    }
+    EXPECT_EQ(records().size(), 2 * std::size(threads_records)) << "no temporary file left behind";
 }
 
 } // namespace
