@@ -112,7 +112,12 @@ public:
             GetOutputStream() << "canary: " << summary << "\n";
         }
         inner_->Finalize();
+        // A full disk or a closed pipe shows here, on the stream's state.
+        GetOutputStream().flush();
+        stream_failed_ = GetOutputStream().fail();
     }
+
+    bool stream_failed() const { return stream_failed_; }
 
 private:
     bool forward_context(const Context &context)
@@ -130,6 +135,7 @@ private:
     bool reads_canary_;
     std::optional<Context> context_;
     std::vector<std::vector<Run>> runs_;
+    bool stream_failed_ = false;
 };
 
 std::unique_ptr<Reporter> file_reporter_for(const std::string &format)
@@ -140,7 +146,7 @@ std::unique_ptr<Reporter> file_reporter_for(const std::string &format)
 
 } // namespace
 
-void run_benchmarks_with_canary()
+std::string run_benchmarks_with_canary()
 {
     CanaryRun canary;
     CanaryReporter display(std::unique_ptr<Reporter>(benchmark::CreateDefaultDisplayReporter()), canary,
@@ -150,8 +156,10 @@ void run_benchmarks_with_canary()
     // reporter itself.
     if (benchmark::FLAGS_benchmark_out.empty() || format == "csv") {
         benchmark::RunSpecifiedBenchmarks(&display);
-        return;
+        return display.stream_failed() ? "standard output" : "";
     }
     CanaryReporter file(file_reporter_for(format), canary, format == "json", false);
     benchmark::RunSpecifiedBenchmarks(&display, &file);
+    if (display.stream_failed()) return "standard output";
+    return file.stream_failed() ? "the results file" : "";
 }

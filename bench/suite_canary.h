@@ -5,12 +5,15 @@
 // also said in one line on standard error.
 #pragma once
 
+#include <string>
+
 // Runs the benchmarks the options chose, as benchmark::RunSpecifiedBenchmarks
 // would, with the canary read through the run. The context of JSON and CSV
 // output is written at the end, so that it can hold the canary; the console
 // prints its context at the start, as ever, and the canary's line after the
-// tables.
-void run_benchmarks_with_canary();
+// tables. Returns what could not be written to ("standard output", "the
+// results file"), "" when every report reached its stream.
+std::string run_benchmarks_with_canary();
 
 // Beyond this spread the run is said on standard error to be disturbed.
 inline constexpr double canary_warning_spread = 0.05;

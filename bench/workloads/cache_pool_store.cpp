@@ -4,8 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "bench/workloads/cache_pools.h"
 #include "measure/memory/block_memory.h"
+#include "measure/resources/resource_refusal.h"
 
 namespace {
 
@@ -33,7 +36,11 @@ CachePool cache_pool(PoolLevel level, std::uint64_t bytes)
     std::optional<KeptPool> &kept = kept_pools[static_cast<std::size_t>(level)];
     const std::uint64_t half = pool_half_bytes(bytes);
     if (!kept) {
-        kept.emplace(KeptPool{std::make_unique<BlockMemory>(2 * half), PoolWalk(half)});
+        try {
+            kept.emplace(KeptPool{std::make_unique<BlockMemory>(2 * half), PoolWalk(half)});
+        } catch (const std::bad_alloc &) {
+            throw MemoryRefused(memory_refusal_line(2 * half, "the " + std::string(pool_level_name(level)) + " pool"));
+        }
         // Every page written now, not in a timed copy.
         std::memset(kept->memory->data(), 0, half);
         fill_sources(kept->memory->data() + half, half);

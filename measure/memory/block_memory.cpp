@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <new>
 
+#include "measure/resources/resource_refusal.h"
+
 namespace {
 
 constexpr std::size_t page_size = 4096;
@@ -23,7 +25,7 @@ unsigned char *map_huge_aligned(std::uint64_t bytes)
 {
     const std::uint64_t over = bytes + huge_page_size;
     void *mapping = mmap(nullptr, over, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) throw std::bad_alloc();
+    if (mapping == MAP_FAILED) throw MemoryRefused(memory_refusal_line(bytes, "blocks on huge pages"));
     auto *start = static_cast<unsigned char *>(mapping);
     auto *aligned = reinterpret_cast<unsigned char *>(
         round_up(reinterpret_cast<std::uintptr_t>(start), huge_page_size));
@@ -54,7 +56,11 @@ BlockMemory::BlockMemory(std::uint64_t bytes, PageKind pages)
 {
     if (pages == PageKind::ordinary) {
         mapped_ = 0;
-        data_ = static_cast<unsigned char *>(::operator new(bytes, std::align_val_t{page_size}));
+        try {
+            data_ = static_cast<unsigned char *>(::operator new(bytes, std::align_val_t{page_size}));
+        } catch (const std::bad_alloc &) {
+            throw MemoryRefused(memory_refusal_line(bytes, "blocks"));
+        }
         return;
     }
     mapped_ = round_up(bytes == 0 ? 1 : bytes, huge_page_size);

@@ -16,8 +16,8 @@ enum class PageKind { ordinary, huge };
 void set_huge_pages(bool wanted);
 bool huge_pages_wanted();
 
-// `bytes` of untouched memory, owned until destroyed. Throws std::bad_alloc
-// when there is none. The kernel's advice failing is not an error: whether
+// `bytes` of untouched memory, owned until destroyed. Throws MemoryRefused
+// (a std::bad_alloc) when there is none. The kernel's advice failing is not an error: whether
 // huge pages came is read back afterwards (measure/memory/huge_page_grant.h).
 class BlockMemory {
 public:

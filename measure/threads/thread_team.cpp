@@ -1,5 +1,8 @@
 #include "measure/threads/thread_team.h"
 
+#include <system_error>
+
+#include "measure/resources/resource_refusal.h"
 #include "measure/threads/processor_pinning.h"
 
 ThreadTeam::ThreadTeam(std::vector<int> processors)
@@ -7,11 +10,18 @@ ThreadTeam::ThreadTeam(std::vector<int> processors)
       start_(static_cast<std::ptrdiff_t>(processors_.size()))
 {
     for (unsigned member = 1; member < size(); ++member) {
-        helpers_.emplace_back(&ThreadTeam::helper, this, member);
+        try {
+            helpers_.emplace_back(&ThreadTeam::helper, this, member);
+        } catch (const std::system_error &error) {
+            // The helpers started so far must end before the team is gone.
+            stop_helpers();
+            throw ThreadRefused("cannot start thread " + std::to_string(member + 1) + " of a team of " +
+                                std::to_string(size()) + ": " + error.code().message());
+        }
     }
 }
 
-ThreadTeam::~ThreadTeam()
+void ThreadTeam::stop_helpers()
 {
     {
         const std::lock_guard lock(mutex_);
@@ -19,7 +29,10 @@ ThreadTeam::~ThreadTeam()
     }
     work_.notify_all();
     for (std::thread &thread : helpers_) thread.join();
+    helpers_.clear();
 }
+
+ThreadTeam::~ThreadTeam() { stop_helpers(); }
 
 void ThreadTeam::run_member(unsigned member)
 {

@@ -18,7 +18,8 @@ class ThreadTeam {
 public:
     using Task = std::function<void(unsigned member)>;
 
-    // One member per processor given.
+    // One member per processor given. Throws ThreadRefused when a helper
+    // thread cannot be started.
     explicit ThreadTeam(std::vector<int> processors);
     ~ThreadTeam();
     ThreadTeam(const ThreadTeam &) = delete;
@@ -41,6 +42,7 @@ public:
 
 private:
     void helper(unsigned member);
+    void stop_helpers();
     void run_member(unsigned member);
 
     std::vector<int> processors_;
