@@ -1,5 +1,6 @@
 // copy_suite's --cache_sizes against its documented form: exactly three
-// comma-separated byte counts in the shared spelling, none zero; a refusal
+// comma-separated byte counts in the shared spelling, none zero, in
+// increasing order (equal neighbours allowed); a refusal
 // says why.
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,7 @@ std::optional<CacheSizes> expected_cache_sizes(std::string_view text)
         start = comma + 1;
     }
     if (sizes.size() != 3) return std::nullopt;
+    if (sizes[0] > sizes[1] || sizes[1] > sizes[2]) return std::nullopt;
     return CacheSizes{sizes[0], sizes[1], sizes[2]};
 }
 

@@ -44,5 +44,10 @@ std::optional<CacheSizes> parse_cache_sizes(std::string_view text, std::string *
         if (why) *why = std::to_string(sizes.size()) + (sizes.size() == 1 ? " size" : " sizes") + " given";
         return std::nullopt;
     }
+    // A level holds the one inside it: larger sizes come later.
+    if (sizes[1] < sizes[0] || sizes[2] < sizes[1]) {
+        if (why) *why = "the sizes decrease; give them in the order L1, L2, LLC, each at least the one before";
+        return std::nullopt;
+    }
     return CacheSizes{sizes[0], sizes[1], sizes[2]};
 }

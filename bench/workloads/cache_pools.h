@@ -34,5 +34,5 @@ PoolSizes pool_sizes(const CacheSizes &caches, std::string source);
 
 // "48K,1M,32M": three sizes in bytes, each a byte count of the shared
 // spelling (an optional K, M or G suffix, either case, binary multiples) and
-// none zero. nullopt for anything else, with the reason in *why when given.
+// none zero, none smaller than the one before. nullopt for anything else, with the reason in *why when given.
 std::optional<CacheSizes> parse_cache_sizes(std::string_view text, std::string *why = nullptr);

@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,20 +53,71 @@ std::string field_fault(std::string_view field, std::uint64_t index, double &val
     return entry_name(index) + " is negative: " + std::string(field);
 }
 
+struct OpenFile {
+    int descriptor;
+    ~OpenFile()
+    {
+        if (descriptor >= 0) close(descriptor);
+    }
+};
+
+std::string kind_of(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::string too_large()
+{
+    return "is larger than the " + std::to_string(most_distribution_bytes) +
+           " bytes a distribution file may have (32 bytes for each of its most entries)";
+}
+
+// A regular file, or a pipe (`--distribution=<(command)`) read up to the
+// bound; nothing else, since a device such as /dev/zero never ends.
 std::string read_whole_file(const std::string &path, std::string &fault)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) {
+    // O_NONBLOCK: a FIFO with no writer must not hang the suite at its
+    // start; it reads as empty instead.
+    const OpenFile file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    const int descriptor = file.descriptor;
+    if (descriptor < 0) {
         fault = std::string("cannot be opened: ") + std::strerror(errno);
         return {};
     }
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        fault = std::string("cannot be read: ") + std::strerror(errno);
+        return {};
+    }
+    if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+        fault = "is " + kind_of(status.st_mode) + ", not a file of numbers";
+        return {};
+    }
+    if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > most_distribution_bytes) {
+        fault = too_large();
+        return {};
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     std::string text;
     char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        text.append(buffer, got);
+    for (;;) {
+        const ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            fault = std::string("cannot be read: ") + std::strerror(errno);
+            return {};
+        }
+        if (got == 0) break;
+        if (text.size() + static_cast<std::size_t>(got) > most_distribution_bytes) {
+            fault = too_large();
+            return {};
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
     }
-    if (std::ferror(file.get())) fault = std::string("cannot be read: ") + std::strerror(errno);
     return text;
 }
 

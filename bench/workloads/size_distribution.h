@@ -16,6 +16,9 @@ struct SizeDistribution {
 // Files with more entries are refused before any is read: a size beyond
 // 16 MiB is no longer a copy of the kind these distributions describe.
 inline constexpr std::uint64_t most_distribution_entries = std::uint64_t{1} << 24;
+// And a file beyond this many bytes is refused unread (or, from a pipe, once
+// it has sent that many): 32 bytes an entry, far more than any number needs.
+inline constexpr std::uint64_t most_distribution_bytes = 32 * most_distribution_entries;
 
 // Either a distribution or the reason there is none.
 struct DistributionReading {
@@ -28,5 +31,6 @@ struct DistributionReading {
 // accepted; anything else that is not a finite non-negative number is a fault.
 DistributionReading parse_size_distribution(std::string_view text, std::string name);
 
-// Reads the file at `path`; a fault names the file.
+// Reads the file at `path`: a regular file or a pipe, within
+// most_distribution_bytes; a fault names the file.
 DistributionReading read_size_distribution(const std::string &path);

@@ -224,8 +224,70 @@ class RefusalTest(unittest.TestCase):
                  "storage.csv: another distribution is already named storage"),
                 (["--cache_sizes=48K,1M"], "--cache_sizes=48K,1M: expected three sizes"),
                 (["--cache_sizes=48K,1X,32M"], "--cache_sizes=48K,1X,32M: expected three sizes"),
+                (["--cache_sizes=1M,48K,32M"], "(the sizes decrease; give them in the order L1, L2, LLC"),
+                ([f"--cache_sizes={2**64 - 1},{2**64 - 1},{2**64 - 1}"],
+                 "more than the"),
+                (["--distribution=/dev/zero"], "distribution /dev/zero: is a character device, not a file of numbers"),
+                (["--move_distribution=/dev/zero"], "move distribution /dev/zero: is a character device"),
+                ([f"--set_distribution={folder}"], f"set distribution {folder}: is a directory"),
+                ([f"--distribution={fifo(folder)}"], "fifo.csv: is empty"),
             ]
             assert_refused(self, cases, "fast_copy/size:1/dst:0/src:0")
+
+
+def fifo(folder: str) -> str:
+    """A FIFO nobody writes to: the suite must refuse it, not wait."""
+    path = Path(folder) / "fifo.csv"
+    os.mkfifo(path)
+    return str(path)
+
+
+class ResultsFileTest(unittest.TestCase):
+    """--benchmark_out=PATH is replaced whole at the end of a run: a run that
+    stops early leaves the file of before, a link at PATH is replaced rather
+    than followed, and no temporary file stays behind."""
+
+    def test_the_results_file_is_replaced_only_by_a_finished_run(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out = Path(folder) / "results.json"
+            victim = Path(folder) / "victim.txt"
+            victim.write_text("not the suite's\n")
+            filter_one = "--benchmark_filter=^fast_copy/size:1/dst:0/src:0$"
+            cases = [
+                # (what stands at PATH before, options, exit status, PATH's text afterwards: None = fresh results)
+                ("previous", ["--distribution=/dev/zero"], 1, "previous"),
+                ("previous", ["--cache_sizes=1M,48K,32M"], 1, "previous"),
+                ("previous", ["--benchmark_filter=^no-such-benchmark$"], 0, "previous"),
+                ("previous", [], 0, None),
+                ("link", [], 0, None),
+            ]
+            for before, options, status, after in cases:
+                with self.subTest(before=before, options=options):
+                    out.unlink(missing_ok=True)
+                    if before == "link":
+                        out.symlink_to(victim)
+                    else:
+                        out.write_text(before)
+                    result = run_suite(filter_one, *options, "--benchmark_min_time=0.001", f"--benchmark_out={out}",
+                                       "--benchmark_out_format=json", timeout=120)
+                    self.assertEqual(result.returncode, status, result.stderr)
+                    self.assertFalse(out.is_symlink())
+                    if after is None:
+                        self.assertEqual(json.loads(out.read_text())["benchmarks"][0]["name"],
+                                         "fast_copy/size:1/dst:0/src:0")
+                    else:
+                        self.assertEqual(out.read_text(), after)
+                    self.assertEqual(victim.read_text(), "not the suite's\n")
+                    self.assertEqual(sorted(path.name for path in Path(folder).iterdir()),
+                                     sorted(["results.json", "victim.txt"]))
+
+    def test_a_failed_write_of_standard_output_fails_the_run(self):
+        with open("/dev/full", "w") as full:
+            result = subprocess.run(runner() + [os.environ["COPY_SUITE"], "--benchmark_filter=^fast_copy/size:1/dst:0/src:0$",
+                                     "--benchmark_min_time=0.001"], stdout=full, stderr=subprocess.PIPE, text=True,
+                                    timeout=120)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("copy_suite: the results could not be written to standard output", result.stderr)
 
 
 if __name__ == "__main__":

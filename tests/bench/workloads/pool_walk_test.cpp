@@ -98,6 +98,7 @@ TEST(CachePoolsTest, ReadsCacheSizesWithSuffixes)
     EXPECT_EQ(plain->first, 32 * KiB);
     EXPECT_EQ(plain->outermost, 2 * GiB);
     // The shared byte-count spelling takes either case.
+    EXPECT_TRUE(parse_cache_sizes("1M,1M,1M")) << "equal neighbours: one cache shared";
     const std::optional<CacheSizes> lower = parse_cache_sizes("48k,1m,2g");
     ASSERT_TRUE(lower);
     EXPECT_EQ(lower->first, 48 * KiB);
@@ -124,6 +125,8 @@ TEST(CachePoolsTest, SaysWhichSizeItRefusesAndWhy)
         {"48K,,32M", "'' is empty"},
         {"48K,1M", "2 sizes given"},
         {"48K,1M,32M,64M", "4 sizes given"},
+        {"1M,48K,32M", "the sizes decrease; give them in the order L1, L2, LLC, each at least the one before"},
+        {"48K,32M,1M", "the sizes decrease; give them in the order L1, L2, LLC, each at least the one before"},
     };
     for (const auto &[text, expected] : cases) {
         std::string why;

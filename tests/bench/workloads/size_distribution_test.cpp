@@ -2,7 +2,10 @@
 // it normalises, and that each fault is named together with the file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -102,16 +105,56 @@ TEST(SizeDistributionTest, RefusesBadFilesNamingTheFileAndTheFault)
     }
 }
 
-TEST(SizeDistributionTest, RefusesAMissingFileOrAFolder)
+// What is not a regular file within the bound is refused by name, unread:
+// a device that never ends, a folder, a FIFO nobody writes (which must not
+// hang the suite), a file past the bound (sparse, so that it costs nothing).
+TEST(SizeDistributionTest, RefusesWhatIsNotAFileOfNumbersWithinTheBound)
 {
-    const std::string missing = (std::filesystem::temp_directory_path() / "no-such-distribution.csv").string();
-    DistributionReading reading = read_size_distribution(missing);
-    EXPECT_EQ(reading.fault, missing + ": cannot be opened: No such file or directory");
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("distribution-kinds-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string fifo = (folder / "fifo.csv").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = (folder / "huge.csv").string();
+    std::ofstream(huge) << "1";
+    std::filesystem::resize_file(huge, most_distribution_bytes + 1);
+    const std::string too_large = ": is larger than the " + std::to_string(most_distribution_bytes) +
+                                  " bytes a distribution file may have (32 bytes for each of its most entries)";
+    const struct {
+        std::string path;
+        std::string fault;
+    } cases[] = {
+        {(folder / "missing.csv").string(), ": cannot be opened: No such file or directory"},
+        {folder.string(), ": is a directory, not a file of numbers"},
+        {"/dev/zero", ": is a character device, not a file of numbers"},
+        {"/dev/null", ": is a character device, not a file of numbers"},
+        {fifo, ": is empty"},
+        {huge, too_large},
+    };
+    for (const auto &[path, fault] : cases) {
+        EXPECT_EQ(read_size_distribution(path).fault, path + fault);
+    }
+    std::filesystem::remove_all(folder);
+}
 
-    const std::string folder = std::filesystem::temp_directory_path().string();
-    reading = read_size_distribution(folder);
-    EXPECT_FALSE(reading.ok());
-    EXPECT_EQ(reading.fault.rfind(folder + ": cannot be", 0), 0u) << reading.fault;
+// A pipe is read to its end, and no further than the bound.
+TEST(SizeDistributionTest, ReadsAPipeWithinTheBound)
+{
+    for (const auto &[command, fault] :
+         {std::pair{std::string("printf '1,3\\n'"), std::string()},
+          std::pair{"head -c " + std::to_string(most_distribution_bytes + 1) + " /dev/zero",
+                    std::string(": is larger than the ") + std::to_string(most_distribution_bytes) +
+                        " bytes a distribution file may have (32 bytes for each of its most entries)"}}) {
+        FILE *pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        const std::string path = "/dev/fd/" + std::to_string(fileno(pipe));
+        const DistributionReading reading = read_size_distribution(path);
+        EXPECT_EQ(reading.fault, fault.empty() ? "" : path + fault) << command;
+        if (fault.empty()) {
+            EXPECT_EQ(reading.distribution.probabilities, (std::vector<double>{0.25, 0.75}));
+        }
+        pclose(pipe);
+    }
 }
 
 TEST(SizeDistributionTest, TakesSixteenMebiEntriesButNotOneMore)
