@@ -11,7 +11,11 @@
 // only the line that applies the plan, or nothing: then standard error says
 // why). --self-check compares the variant with itself instead, and counts
 // the sizes it called a lead or a loss. Standard error: a progress line.
-// Exit status 0; 1 when the pool cannot be allocated; 2 on a usage error.
+// Exit status 0; 1 when the pool or a thread cannot be had, or the output
+// cannot be written; 2 on a usage error (a line naming the option and the
+// reason, then the usage). --quick and --thorough, --json and --env, and
+// --self-check and --env exclude each other.
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -29,9 +33,11 @@
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
 #include "measure/canary/canary.h"
+#include "measure/resources/resource_refusal.h"
 #include "measure/threads/processor_pinning.h"
 #include "tools/tune/canary_rule.h"
 #include "tools/tune/crossover.h"
+#include "tools/tune/percent_text.h"
 #include "tools/tune/self_check.h"
 #include "tools/tune/size_text.h"
 #include "tools/tune/tune_plan.h"
@@ -64,19 +70,29 @@ struct Options {
     double minimum_effect = default_minimum_effect;
     bool self_check = false; // the variant against itself
     bool help = false;
+    bool quick = false;    // as given, for the conflict check
+    bool thorough = false;
 };
 
-// "2", "2.5", "2%": a percentage above 0 and below 100.
-std::optional<double> parse_percent(const char *text)
+// Why an option was refused: it names the option and the reason.
+std::string refusal_of(const char *argument, const std::string &reason)
 {
-    char *end = nullptr;
-    const double percent = std::strtod(text, &end);
-    if (end == text || (*end != '\0' && std::strcmp(end, "%") != 0)) return std::nullopt;
-    if (!(percent > 0 && percent < 100)) return std::nullopt;
-    return percent / 100;
+    return std::string("copylib_tune: ") + argument + ": " + reason;
 }
 
-std::optional<Options> parse_options(int argc, char **argv)
+// Options that ask for two things at once.
+std::string conflict_of(const Options &options)
+{
+    if (options.quick && options.thorough) return "--quick and --thorough ask for two efforts: give one";
+    if (options.json && options.env)
+        return "--json and --env ask for two outputs (every key as JSON, or only the line to apply): give one";
+    if (options.self_check && options.env)
+        return "--self-check has no plan to apply: --env prints only the line that applies one";
+    return "";
+}
+
+// The options, or nullopt with `refusal` naming the option and the reason.
+std::optional<Options> parse_options(int argc, char **argv, std::string &refusal)
 {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -84,8 +100,10 @@ std::optional<Options> parse_options(int argc, char **argv)
         constexpr char max_size[] = "--max-size=";
         constexpr char min_effect[] = "--min-effect=";
         if (std::strcmp(argument, "--quick") == 0) {
+            options.quick = true;
             options.effort = TuneEffort::quick;
         } else if (std::strcmp(argument, "--thorough") == 0) {
+            options.thorough = true;
             options.effort = TuneEffort::thorough;
         } else if (std::strcmp(argument, "--json") == 0) {
             options.json = true;
@@ -96,16 +114,32 @@ std::optional<Options> parse_options(int argc, char **argv)
         } else if (std::strcmp(argument, "--help") == 0) {
             options.help = true;
         } else if (std::strncmp(argument, min_effect, sizeof min_effect - 1) == 0) {
-            const std::optional<double> effect = parse_percent(argument + sizeof min_effect - 1);
-            if (!effect) return std::nullopt;
+            const char *value = argument + sizeof min_effect - 1;
+            const char *why = "";
+            const std::optional<double> effect = parse_percent(value, &why);
+            if (!effect) {
+                refusal = refusal_of(argument, "'" + std::string(value) + "' " + why +
+                                                   "; give a percentage above 0 and below 100 such as 2, 2.5 or 2.5%");
+                return std::nullopt;
+            }
             options.minimum_effect = *effect;
         } else if (std::strncmp(argument, max_size, sizeof max_size - 1) == 0) {
-            const ByteCount size = parse_byte_count(argument + sizeof max_size - 1);
-            if (size.verdict != ByteCountVerdict::accepted) return std::nullopt;
+            const char *value = argument + sizeof max_size - 1;
+            const ByteCount size = parse_byte_count(value);
+            if (size.verdict != ByteCountVerdict::accepted) {
+                refusal = refusal_of(argument, "'" + std::string(value) + "' " + byte_count_verdict_phrase(size.verdict) +
+                                                   "; give a byte count such as 65536, 64K or 16M");
+                return std::nullopt;
+            }
             options.max_size = size.bytes;
         } else {
+            refusal = refusal_of(argument, argument[0] == '-' ? "no such option" : "no argument is taken");
             return std::nullopt;
         }
+    }
+    if (const std::string conflict = conflict_of(options); !conflict.empty()) {
+        refusal = "copylib_tune: " + conflict;
+        return std::nullopt;
     }
     return options;
 }
@@ -346,12 +380,13 @@ void report_self_check(const TunePlan &plan, const TuneMeasurements &measured, c
     std::fputs(findings_as_lines(findings).c_str(), stdout);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The run once its options are read; main checks that its output arrived.
+int run(int argc, char **argv)
 {
-    const std::optional<Options> options = parse_options(argc, argv);
+    std::string refusal;
+    const std::optional<Options> options = parse_options(argc, argv, refusal);
     if (!options) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
         std::fputs(usage, stderr);
         return 2;
     }
@@ -416,4 +451,19 @@ int main(int argc, char **argv)
         std::fputs(findings_as_lines(findings).c_str(), stdout);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Memory or a thread refused: one line that names it, and exit status 1.
+    end_on_resource_refusal("copylib_tune");
+    const int status = run(argc, argv);
+    // A full disk or a closed pipe: the plan did not arrive, so no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "copylib_tune: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return status;
 }

@@ -123,15 +123,52 @@ TEST(CopylibTune, PrintsTheTablesThenOneKeyPerLine)
 const std::string usage = "usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]\n"
                           "                    [--min-effect=PERCENT] [--self-check] [--help]\n";
 
-TEST(CopylibTune, RefusesAnUnknownOption)
+// Every refusal: status 2, a line that names the option and the reason, the
+// usage, and nothing measured.
+TEST(CopylibTune, RefusesEachBadOptionSayingWhy)
 {
-    for (const char *option :
-         {"--fast", "--max-size=lots", "extra", "--min-effect=0", "--min-effect=100", "--min-effect=2x", "--min-effect="}) {
-        const ProgramResult result = run_program({COPYLIB_TUNE_PATH, option});
-        EXPECT_EQ(result.exit_status, 2) << option;
+    const std::string percent = "; give a percentage above 0 and below 100 such as 2, 2.5 or 2.5%";
+    const std::string not_decimal = " is not a plain decimal (digits, an optional fraction such as .5, an optional %)";
+    const std::string bytes = "; give a byte count such as 65536, 64K or 16M";
+    const struct {
+        std::vector<std::string> options;
+        std::string line;
+    } cases[] = {
+        {{"--fast"}, "--fast: no such option"},
+        {{"extra"}, "extra: no argument is taken"},
+        {{"--max-size=lots"}, "--max-size=lots: 'lots' is not a byte count" + bytes},
+        {{"--max-size=junk"}, "--max-size=junk: 'junk' is not a byte count" + bytes},
+        {{"--max-size=0"}, "--max-size=0: '0' is 0, where at least one byte is needed" + bytes},
+        {{"--max-size=4KiB"}, "--max-size=4KiB: '4KiB' has a suffix other than K, M or G" + bytes},
+        {{"--min-effect=0"}, "--min-effect=0: '0' is not above 0 and below 100" + percent},
+        {{"--min-effect=100"}, "--min-effect=100: '100' is not above 0 and below 100" + percent},
+        {{"--min-effect=0x10"}, "--min-effect=0x10: '0x10'" + not_decimal + percent},
+        {{"--min-effect=1e1"}, "--min-effect=1e1: '1e1'" + not_decimal + percent},
+        {{"--min-effect=2x"}, "--min-effect=2x: '2x'" + not_decimal + percent},
+        {{"--min-effect=-5"}, "--min-effect=-5: '-5'" + not_decimal + percent},
+        {{"--min-effect=inf"}, "--min-effect=inf: 'inf'" + not_decimal + percent},
+        {{"--min-effect="}, "--min-effect=: '' is empty" + percent},
+        {{"--quick", "--thorough"}, "--quick and --thorough ask for two efforts: give one"},
+        {{"--json", "--env"},
+         "--json and --env ask for two outputs (every key as JSON, or only the line to apply): give one"},
+        {{"--self-check", "--env"}, "--self-check has no plan to apply: --env prints only the line that applies one"},
+    };
+    for (const auto &[options, line] : cases) {
+        std::vector<std::string> command{COPYLIB_TUNE_PATH};
+        command.insert(command.end(), options.begin(), options.end());
+        const ProgramResult result = run_program(command);
+        EXPECT_EQ(result.exit_status, 2) << options[0];
         EXPECT_EQ(result.standard_output, "");
-        EXPECT_EQ(result.standard_error, usage);
+        EXPECT_EQ(result.standard_error, "copylib_tune: " + line + "\n" + usage);
     }
+}
+
+// Output that cannot be written is a failure, said on standard error.
+TEST(CopylibTune, AFailedWriteOfStandardOutputFails)
+{
+    const ProgramResult result = run_program({"/bin/sh", "-c", std::string(COPYLIB_TUNE_PATH) + " --help >/dev/full"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_error, "copylib_tune: cannot write to standard output: No space left on device\n");
 }
 
 TEST(CopylibTune, HelpPrintsTheUsageAndSucceeds)
