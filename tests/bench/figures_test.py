@@ -106,10 +106,10 @@ class FixtureReportTest(unittest.TestCase):
             "8 KiB": "MISS: < 0.85 x best",
             "32 KiB": "ok",
             "64 KiB": "ok",                          # equal to memcpy
-            "1 MiB": "",                             # fast_copy failed: nothing to judge
+            "1 MiB": "MISS: fast_copy failed",       # no rate: a failure, never a pass
             "512 MiB": "",                           # beyond the targets' range
         })
-        self.assertIn("targets missed at 3 of 8 sizes: 128 B, 256 B, 8 KiB", self.output)
+        self.assertIn("targets missed at 4 of 8 sizes: 128 B, 256 B, 8 KiB, 1 MiB", self.output)
 
     def test_leaves_out_routines_the_table_does_not_show(self):
         self.assertNotIn("99.00", self.output)  # copy_avx's rate
@@ -243,7 +243,7 @@ class PairedColumnsTest(unittest.TestCase):
         self.assertEqual(verdicts["128 B"], "MISS: < 0.90 x memcpy")    # no paired figure: the medians' 0.85
         self.assertEqual(verdicts["32 KiB"], "MISS: < memcpy")           # the whole interval below 1
         self.assertEqual(verdicts["64 KiB"], "unclear: < memcpy")        # 0.98, but the interval reaches 1.01
-        self.assertIn("targets missed at 3 of 8 sizes: 64 B, 128 B, 32 KiB", self.output)
+        self.assertIn("targets missed at 4 of 8 sizes: 64 B, 128 B, 32 KiB, 1 MiB", self.output)
         self.assertIn("unclear at 1 sizes (the paired median misses, its interval reaches the target): 64 KiB",
                       self.output)
 

@@ -138,7 +138,7 @@ class FakeProgramsTest(unittest.TestCase):
                         for name, number in PROGRAM_NUMBERS.items() for size in (64, 4096)]
         points = sweep.chart_points(measurements, 0, "best")
         self.assertEqual(points["copy_bench_movsb"], [(64, 128.0), (4096, 8192.0)])
-        script = sweep.gnuplot_script(points, {1: 49152, 2: 1048576}, 0, "best", "svg", Path("chart.svg"))
+        script = sweep.gnuplot_script(points, {1: 49152, 2: 1048576}, 0, "best", "svg")
         self.assertEqual(script.count("set arrow from"), 2)
         self.assertIn('set label "L1 48 KiB" at 49152,', script)
         self.assertIn('set label "L2 1 MiB" at 1048576,', script)
@@ -149,7 +149,7 @@ class FakeProgramsTest(unittest.TestCase):
 
     def test_a_program_keeps_its_line_type_when_another_is_missing(self):
         points = {"copy_bench_dispatch": [(64, 1.0)], "copy_bench_memcpy": [(64, 2.0)]}
-        script = sweep.gnuplot_script(points, {}, 7, "best", "svg", Path("chart.svg"))
+        script = sweep.gnuplot_script(points, {}, 7, "best", "svg")
         self.assertIn("$line1 using 1:2 with linespoints linetype 4 ", script)
 
     def test_the_chart_shows_the_median_of_the_repeats(self):
@@ -171,6 +171,37 @@ class FakeProgramsTest(unittest.TestCase):
             for text in ("L1 48 KiB", "L2 1 MiB", "L3 32 MiB", "system memcpy (copy_bench_memcpy)"):
                 self.assertIn(text, texts)
             self.assertFalse([text for text in texts if text.startswith("L4")])
+
+    @unittest.skipUnless(shutil.which("gnuplot"), "gnuplot is not installed (tools/install_dependencies.sh plot)")
+    def test_a_folder_name_is_only_ever_a_name(self):
+        """Quotes, a gnuplot command and a shell command in --out: the charts
+        land in that very folder, nothing runs, and no file is left beside
+        them but the CSV, the scripts and the charts."""
+        planted = self.folder / "PLANTED"
+        for name in ("bob's charts", f"x'; system('touch {planted}'); print '", 'say "hi" $(touch PLANTED) `id`',
+                     "back\\slash; set output '/tmp/elsewhere.svg'"):
+            with self.subTest(name=name):
+                out = self.folder / name
+                result = run_sweep(self.build, out, "--sizes", "64,4k", "--offsets", "0")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertNotIn("Traceback", result.stderr)
+                self.assertTrue((out / "sweep-offset-0.svg").read_text().startswith("<?xml"))
+                self.assertEqual(sorted(path.name for path in out.iterdir()),
+                                 ["sweep-offset-0.gp", "sweep-offset-0.svg", "sweep.csv"])
+                self.assertFalse(planted.exists())
+                self.assertFalse(Path("PLANTED").exists())
+                self.assertNotIn(name, (out / "sweep-offset-0.gp").read_text())
+
+    def test_a_link_at_the_csv_is_replaced_not_followed(self):
+        self.out.mkdir()
+        victim = self.folder / "victim.txt"
+        victim.write_text("not the sweep's\n")
+        (self.out / "sweep.csv").symlink_to(victim)
+        result = run_sweep(self.build, self.out, "--sizes", "64", "--offsets", "0", "--no-chart")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertFalse((self.out / "sweep.csv").is_symlink())
+        self.assertEqual(victim.read_text(), "not the sweep's\n")
+        self.assertEqual(len(read_rows(self.out)), 4)
 
 
 @unittest.skipUnless(os.environ.get("SWEEP_BUILD_DIR"), "SWEEP_BUILD_DIR names no build folder")

@@ -21,14 +21,16 @@ moved by more than 5%: the machine's speed changed during that run, and a
 difference between the runs may be the machine's, not the routines'.
 
 Exit status: 0 when the comparison was printed; 1 when a file cannot be
-read, or the runs have no benchmark in common; 2 on a usage error; 3 with
---fail-on-slower when B is slower at some benchmark.
+read (not a regular file or a pipe, larger than 256 MiB, not copy_suite
+JSON), or the runs have no benchmark in common; 2 on a usage error; 3 with
+--fail-on-slower when B is slower at some benchmark, either run has a NaN
+rate at one, or B failed at one (the harness's error; listed as
+FAILED after the table).
 """
 
 from __future__ import annotations
 
 import argparse
-import json
 import re
 import statistics
 import sys
@@ -36,6 +38,7 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 from mann_whitney import mann_whitney, smallest_p_value
+from result_files import ResultFileError, failed_benchmarks, is_nan, read_suite_document, run_main
 from suite_results import format_number, ratio
 
 CANARY_WARNING_SPREAD = 0.05  # the suite's own threshold for its warning
@@ -49,11 +52,13 @@ class Run:
     context: dict
     repetitions: dict[str, list[float]] = field(default_factory=dict)
     medians: dict[str, float] = field(default_factory=dict)  # from the median aggregates
+    failed: dict[str, str] = field(default_factory=dict)  # the harness's message, by name
 
 
 def read_run(path: Path, counter: str) -> Run:
-    document = json.loads(path.read_text())
+    document = read_suite_document(path)
     run = Run(path, document.get("context", {}))
+    run.failed = dict(failed_benchmarks(document))
     for entry in document.get("benchmarks", []):
         if entry.get("error_occurred") or counter not in entry:
             continue
@@ -100,7 +105,13 @@ class Comparison:
                 "-" if self.p_value is None else f"{self.p_value:.3f}", self.verdict]
 
 
+NO_RATIO = "no ratio (NaN)"
+
+
 def verdict(median_a: float, median_b: float, p_value: float | None, level: float) -> str:
+    # A NaN rate is a broken measurement, never "the same".
+    if is_nan(median_a) or is_nan(median_b):
+        return NO_RATIO
     if p_value is None:
         return "-"
     if p_value >= level or median_a == median_b:
@@ -184,7 +195,24 @@ def report(a: Run, b: Run, pattern: re.Pattern, level: float, counter: str) -> t
     lines += repetition_notes(comparisons, a, b, level)
     lines += only_in("A", "B", [name for name in names_a if name not in names_b])
     lines += only_in("B", "A", [name for name in names_b if name not in names_a])
+    for label, run in (("A", a), ("B", b)):
+        lines += failed_in(label, run, pattern)
     return "\n".join(lines) + "\n", comparisons
+
+
+def failed_in(label: str, run: Run, pattern: re.Pattern) -> list[str]:
+    failed = [(name, message) for name, message in run.failed.items() if pattern.search(name)]
+    if not failed:
+        return []
+    shown = "; ".join(f"{name}: {message}" for name, message in failed[:5]) + ("; ..." if len(failed) > 5 else "")
+    return [f"FAILED in {label}: {benchmarks(len(failed))} ({shown})"]
+
+
+def fails_the_check(b: Run, comparisons: list[Comparison], pattern: re.Pattern) -> bool:
+    """--fail-on-slower: B slower somewhere, a rate that is NaN, or a
+    benchmark B failed."""
+    return (any(item.verdict in ("slower", NO_RATIO) for item in comparisons) or
+            any(pattern.search(name) for name in b.failed))
 
 
 def level_argument(text: str) -> float:
@@ -205,7 +233,7 @@ def main(argv: list[str]) -> int:
                              "not a time such as ticks_per_call)")
     parser.add_argument("--filter", default="", help="compare only the benchmarks whose names match this regex")
     parser.add_argument("--fail-on-slower", action="store_true",
-                        help=f"exit with status {SLOWER_STATUS} when B is slower at some benchmark")
+                        help=f"exit with status {SLOWER_STATUS} when B is slower at some benchmark, has a NaN rate or failed one")
     arguments = parser.parse_args(argv)
     if arguments.counter in TIME_KEYS:
         parser.error(f"{arguments.counter} is a time (lower is faster): compare a rate, bytes_per_tick or "
@@ -216,7 +244,7 @@ def main(argv: list[str]) -> int:
         parser.error(f"--filter: {error}")
     try:
         a, b = read_run(arguments.a, arguments.counter), read_run(arguments.b, arguments.counter)
-    except (OSError, ValueError) as error:
+    except (OSError, ResultFileError) as error:
         print(f"compare.py: {error}", file=sys.stderr)
         return 1
     if not any(pattern.search(name) for name in set(names_of(a)) & set(names_of(b))):
@@ -225,10 +253,10 @@ def main(argv: list[str]) -> int:
         return 1
     text, comparisons = report(a, b, pattern, arguments.alpha, arguments.counter)
     print(text, end="")
-    if arguments.fail_on_slower and any(item.verdict == "slower" for item in comparisons):
+    if arguments.fail_on_slower and fails_the_check(b, comparisons, pattern):
         return SLOWER_STATUS
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run_main("compare.py", main, sys.argv[1:]))

@@ -12,7 +12,10 @@ fast_copy / best(memcpy, REP MOVSB, loop), each checked against its target:
     tools/results/figures.py out/suite.json
 
 Medians come from the repetitions' median aggregates; a run without
-repetitions gives the median of its iteration entries. One table per offset
+repetitions gives the median of its iteration entries. A benchmark that
+failed (the harness's error) is a miss at its size, never a pass, and every
+failed benchmark is listed on standard error with its message; a NaN ratio
+meets no target either. One table per offset
 pair. A run with the paired family (paired/size:N/dst:D/src:S, the routines
 compared side by side in shuffled trials) adds its ratios with their 95%
 intervals beside those of the separate medians, and the targets are judged
@@ -30,7 +33,6 @@ last: see figures_move_set.py.
 from __future__ import annotations
 
 import argparse
-import json
 import sys
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -40,6 +42,7 @@ import figures_paired
 import figures_threads
 import figures_workloads
 from figures_paired import PairedCase, PairedResult
+from result_files import failed_benchmarks, is_nan, read_suite_document, run_main
 from suite_results import KIB, MIB, format_number, ratio, run_name_values, size_name
 import suite_results
 
@@ -71,6 +74,13 @@ def parse_run_name(name: str) -> Case | None:
 
 def target_misses(size: int, versus_memcpy: float | None, versus_best: float | None) -> list[str]:
     misses = []
+    # A NaN ratio is a broken measurement: it meets no target.
+    if is_nan(versus_memcpy) and size <= TARGET_HIGH:
+        misses.append("no ratio to memcpy (NaN)")
+    if is_nan(versus_best):
+        misses.append("no ratio to the best (NaN)")
+    if is_nan(versus_memcpy) or is_nan(versus_best):
+        return misses
     if versus_memcpy is not None and size <= TARGET_HIGH:
         if size < TARGET_LOW and versus_memcpy < NEAR_MEMCPY:
             misses.append(f"< {NEAR_MEMCPY:.2f} x memcpy")
@@ -147,11 +157,13 @@ def judged_misses(size: int, versus_memcpy: float | None, versus_best: float | N
 
 
 def table_rows(medians: dict[Case, float], offsets: tuple[int, int],
-               paired: dict[PairedCase, PairedResult] | None = None) -> list[Row]:
+               paired: dict[PairedCase, PairedResult] | None = None, failed: set[Case] | None = None) -> list[Row]:
     paired = paired or {}
+    failed = failed or set()
     paired_columns = any(case.offsets == offsets for case in paired)
     sizes = sorted({case.size for case in medians if case.offsets == offsets} |
-                   {case.size for case in paired if case.offsets == offsets})
+                   {case.size for case in paired if case.offsets == offsets} |
+                   {case.size for case in failed if case.offsets == offsets and case.routine in dict(COLUMNS)})
     rows = []
     for size in sizes:
         rate = {routine: medians.get(Case(routine, size, offsets)) for routine, _ in COLUMNS}
@@ -162,6 +174,8 @@ def table_rows(medians: dict[Case, float], offsets: tuple[int, int],
             versus_best = ratio(rate["fast_copy"], max(rivals))
         at_size = paired.get(PairedCase(size, offsets))
         misses, unclear = judged_misses(size, versus_memcpy, versus_best, at_size)
+        # A routine that failed here leaves no rate: the size is a miss, not a pass.
+        misses = [f"{routine} failed" for routine, _ in COLUMNS if Case(routine, size, offsets) in failed] + misses
         rows.append(Row(size, [rate[routine] for routine, _ in COLUMNS], versus_memcpy, versus_best, misses,
                         at_size, paired_columns, unclear))
     return rows
@@ -186,12 +200,15 @@ PAIRED_NOTE = ("Paired: the median over trials of each routine's ratio to the ot
                "it where the run has it, a miss only when the whole interval lies below the target.")
 
 
-def report(medians: dict[Case, float], paired: dict[PairedCase, PairedResult] | None = None) -> str:
+def report(medians: dict[Case, float], paired: dict[PairedCase, PairedResult] | None = None,
+           failed: set[Case] | None = None) -> str:
     lines = []
     paired = paired or {}
-    offset_pairs = sorted({case.offsets for case in medians} | {case.offsets for case in paired})
+    failed = failed or set()
+    offset_pairs = sorted({case.offsets for case in medians} | {case.offsets for case in paired} |
+                          {case.offsets for case in failed})
     for offsets in offset_pairs:
-        rows = table_rows(medians, offsets, paired)
+        rows = table_rows(medians, offsets, paired, failed)
         missed = [row for row in rows if row.misses]
         lines.append(f"## destination offset {offsets[0]}, source offset {offsets[1]}")
         lines.append("")
@@ -249,7 +266,8 @@ def tuned_report(medians: dict[Case, float], paired: dict[PairedCase, PairedResu
             judged = paired_ratios[0].median if paired_ratios[0] else versus_memcpy
             upper = paired_ratios[0].judged(upper=True) if paired_ratios[0] else versus_memcpy
             checked = judged is not None and TUNED_RANGE[0] <= size <= TUNED_RANGE[1]
-            verdict = "" if not checked else ("ok" if judged >= TUNED_TARGET else
+            verdict = "" if not checked else ("MISS: no ratio (NaN)" if is_nan(judged) or is_nan(upper) else
+                                              "ok" if judged >= TUNED_TARGET else
                                               f"MISS: < {TUNED_TARGET} x memcpy" if upper < TUNED_TARGET else
                                               f"unclear: < {TUNED_TARGET} x memcpy")
             if verdict.startswith("MISS"):
@@ -283,10 +301,33 @@ def comparison_report(medians: dict[Case, float], baseline: dict[Case, float]) -
     return "\n".join(lines)
 
 
+def failed_cases(document: dict) -> set[Case]:
+    """The offset family's cases the harness marked as failed."""
+    cases = set()
+    for name, _ in failed_benchmarks(document):
+        case = parse_run_name(name)
+        if case is not None:
+            cases.add(case)
+    return cases
+
+
+def failures_report(document: dict) -> str:
+    """Every benchmark the harness marked as failed, whatever its family, with
+    its message, for standard error: a failure is never read as a pass, and
+    the tables stay as they are."""
+    failed = failed_benchmarks(document)
+    if not failed:
+        return ""
+    lines = [f"figures.py: {len(failed)} benchmark{'' if len(failed) == 1 else 's'} failed and gave no figures "
+             "(the harness's message):"]
+    lines += [f"  {name}: {message}" for name, message in failed]
+    return "\n".join(lines) + "\n"
+
+
 def read_medians(path: Path, required: bool = True) -> dict[Case, float]:
-    document = json.loads(path.read_text())
+    document = read_suite_document(path)
     medians = median_rates(document)
-    if (not medians and required and not figures_workloads.has_results(document) and
+    if (not medians and required and not failed_benchmarks(document) and not figures_workloads.has_results(document) and
             not figures_paired.paired_results(document) and not figures_move_set.has_results(document)):
         raise ValueError(f"{path}: no copy_suite results with bytes_per_tick")
     return medians
@@ -304,19 +345,34 @@ def main(argv: list[str]) -> int:
         if arguments.baseline:
             thread_baseline = figures_threads.read_medians(arguments.baseline)
             baseline = read_medians(arguments.baseline, required=not thread_baseline)
+        document = read_suite_document(arguments.results)
+        text = figures_text(document, medians, baseline, threads, thread_baseline)
+        failures = failures_report(document)
     except ValueError as error:
         print(error, file=sys.stderr)
         return 1
-    paired = figures_paired.paired_results(json.loads(arguments.results.read_text()))
-    print(report(medians, paired), end="")
-    print(tuned_report(medians, paired), end="")
-    if baseline is not None:
-        print(comparison_report(medians, baseline), end="")
-    print(figures_threads.report(threads, thread_baseline), end="")
-    print(figures_workloads.report(json.loads(arguments.results.read_text())), end="")
-    print(figures_move_set.report(json.loads(arguments.results.read_text())), end="")
+    except (KeyError, TypeError, AttributeError, IndexError) as error:
+        # Shapes the entry check cannot know: a family's counter missing, say.
+        print(f"{arguments.results}: copy_suite results of an unexpected shape ({type(error).__name__}: {error})",
+              file=sys.stderr)
+        return 1
+    print(text, end="")
+    sys.stderr.write(failures)
     return 0
 
 
+def figures_text(document: dict, medians: dict[Case, float], baseline: dict[Case, float] | None,
+                 threads, thread_baseline) -> str:
+    paired = figures_paired.paired_results(document)
+    return "".join([
+        report(medians, paired, failed_cases(document)),
+        tuned_report(medians, paired),
+        comparison_report(medians, baseline) if baseline is not None else "",
+        figures_threads.report(threads, thread_baseline),
+        figures_workloads.report(document),
+        figures_move_set.report(document),
+    ])
+
+
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run_main("figures.py", main, sys.argv[1:]))

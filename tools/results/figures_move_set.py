@@ -22,6 +22,7 @@ cycle.
 
 from __future__ import annotations
 
+import math
 from dataclasses import dataclass
 
 import figures_workloads
@@ -91,6 +92,8 @@ def verdict(ratio: float | None, low: float | None, high: float | None, goal: fl
     """ok or MISS by the median; 'undecided' beside it when the interval holds the goal."""
     if ratio is None:
         return ""
+    if math.isnan(ratio):
+        return "MISS: no ratio (NaN)"
     said = "ok" if ratio >= goal else f"MISS: < {goal:g}"
     if low is not None and high is not None and low < goal <= high:
         said += " (interval holds the goal)"

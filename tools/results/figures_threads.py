@@ -8,11 +8,11 @@ one, say."""
 
 from __future__ import annotations
 
-import json
 from dataclasses import dataclass
 from pathlib import Path
 
 import suite_results
+from result_files import read_suite_document
 
 COLUMNS = [("fast_copy", "fast_copy"), ("fast_copy_nontemporal", "fast_nt"), ("memcpy", "memcpy"),
            ("copy_movsb", "movsb"), ("copy_stream_avx", "stream"), ("load_store_loop_64", "loop64")]
@@ -45,7 +45,7 @@ class ThreadMedians:
 
 
 def read_medians(path: Path) -> ThreadMedians:
-    document = json.loads(path.read_text())
+    document = read_suite_document(path)
     return ThreadMedians(suite_results.median_rates(document, parse_thread_run_name),
                          suite_results.median_rates(document, parse_thread_run_name, SLOWEST))
 

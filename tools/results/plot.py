@@ -7,7 +7,9 @@ RESULTS.json is either copy_suite's output (--benchmark_out_format=json; any
 mix of the offset, workload and thread families) or `copylib_tune --json`
 (its per-size tables). The charts go to DIR (default out/plots), and their
 paths to standard output, one a line. Exit status 0; 1 when the file holds
-no family to draw; 2 when it cannot be read.
+no family to draw, or a chart cannot be written; 2 when it cannot be read
+(not a regular file or a pipe, larger than 256 MiB, not JSON of either
+shape).
 
 Needs no plotting package: the SVG is written directly (tools/results/svg_chart.py).
 What each chart shows: tools/results/plot_suite.py and tools/results/plot_tune.py."""
@@ -15,13 +17,13 @@ What each chart shows: tools/results/plot_suite.py and tools/results/plot_tune.p
 from __future__ import annotations
 
 import argparse
-import json
 import sys
 from pathlib import Path
 
 import plot_suite
 import plot_tune
 import svg_chart
+from result_files import ResultFileError, check_suite_document, read_json, run_main, write_file_whole
 
 ROOT = Path(__file__).resolve().parents[2]
 
@@ -40,22 +42,34 @@ def main(arguments: list[str]) -> int:
     parser.add_argument("-o", "--out", type=Path, default=ROOT / "out" / "plots", help="folder of the charts; default out/plots")
     options = parser.parse_args(arguments)
     try:
-        document = json.loads(options.results.read_text())
-    except (OSError, ValueError) as error:
-        print(f"plot.py: cannot read {options.results}: {error}", file=sys.stderr)
+        document = read_json(options.results)
+        if isinstance(document, dict) and "benchmarks" in document:
+            check_suite_document(document, options.results)
+    except ResultFileError as error:
+        print(f"plot.py: cannot read {error}", file=sys.stderr)
         return 2
-    charts = charts_of(document) if isinstance(document, dict) else []
+    try:
+        charts = charts_of(document) if isinstance(document, dict) else []
+    except (KeyError, TypeError, ValueError, AttributeError, IndexError) as error:
+        print(f"plot.py: cannot read {options.results}: results of an unexpected shape "
+              f"({type(error).__name__}: {error})", file=sys.stderr)
+        return 2
     if not charts:
         print(f"plot.py: {options.results} holds no family to draw (copy_suite JSON results, or copylib_tune --json "
               "with its tables)", file=sys.stderr)
         return 1
-    options.out.mkdir(parents=True, exist_ok=True)
     for name, chart in charts:
         path = options.out / name
-        path.write_text(svg_chart.draw(chart))
+        try:
+            options.out.mkdir(parents=True, exist_ok=True)
+            # Whole or not at all: a chart half written is worse than none.
+            write_file_whole(path, svg_chart.draw(chart))
+        except OSError as error:
+            print(f"plot.py: cannot write {path}: {error.strerror}", file=sys.stderr)
+            return 1
         print(path)
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run_main("plot.py", main, sys.argv[1:]))

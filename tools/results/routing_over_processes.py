@@ -49,6 +49,8 @@ import subprocess
 import sys
 from dataclasses import dataclass
 
+from result_files import run_main
+
 
 @dataclass
 class SizeTable:
@@ -165,4 +167,4 @@ def main(arguments: list[str]) -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run_main("routing_over_processes.py", main, sys.argv[1:]))

@@ -12,10 +12,11 @@ Usage: small_copy_ratios.py [--baseline ROUTINE] [--routines A,B,...] FILE.json
 from __future__ import annotations
 
 import argparse
-import json
 import statistics
 import sys
+from pathlib import Path
 
+from result_files import ResultFileError, read_suite_document, run_main
 from suite_results import run_name_values
 
 KEYS = ("distribution", "pool", "walk")
@@ -68,14 +69,17 @@ def tables(cases: dict, baseline: str, routines: list[str] | None) -> str:
     return "\n".join(lines).lstrip("\n")
 
 
-def main() -> int:
+def main(argv: list[str]) -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--baseline", default="memcpy")
     parser.add_argument("--routines", help="comma-separated routines to show, in this order")
     parser.add_argument("file")
-    arguments = parser.parse_args()
-    with open(arguments.file) as file:
-        cases = repetitions(json.load(file))
+    arguments = parser.parse_args(argv)
+    try:
+        cases = repetitions(read_suite_document(Path(arguments.file)))
+    except ResultFileError as error:
+        print(error, file=sys.stderr)
+        return 1
     if not cases:
         print(f"{arguments.file}: no small_copy_experiment results", file=sys.stderr)
         return 1
@@ -84,4 +88,4 @@ def main() -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_main("small_copy_ratios.py", main, sys.argv[1:]))

@@ -19,6 +19,7 @@ from __future__ import annotations
 
 import argparse
 import csv
+import io
 import re
 import shutil
 import statistics
@@ -26,6 +27,8 @@ import subprocess
 import sys
 from dataclasses import dataclass
 from pathlib import Path
+
+from result_files import run_main, write_file_whole
 
 ROOT = Path(__file__).resolve().parents[2]
 
@@ -199,11 +202,12 @@ def run_sweep(build_dir: Path, sizes: list[int], offsets: list[int], repeat: int
 
 
 def write_csv(path: Path, measurements: list[Measurement]) -> None:
-    with path.open("w", newline="") as file:
-        writer = csv.DictWriter(file, fieldnames=CSV_FIELDS)
-        writer.writeheader()
-        for measurement in measurements:
-            writer.writerow(measurement.csv_row())
+    text = io.StringIO(newline="")
+    writer = csv.DictWriter(text, fieldnames=CSV_FIELDS)
+    writer.writeheader()
+    for measurement in measurements:
+        writer.writerow(measurement.csv_row())
+    write_file_whole(path, text.getvalue())
 
 
 def read_cache_sizes(build_dir: Path) -> dict[int, int]:
@@ -252,7 +256,10 @@ def x_tics(low: int, high: int) -> str:
 
 
 def gnuplot_script(points: dict[str, list[tuple[int, float]]], cache_sizes: dict[int, int], offset: int,
-                   statistic: str, chart_format: str, chart_path: Path) -> str:
+                   statistic: str, chart_format: str) -> str:
+    """The script that draws one chart to standard output. Nothing from the
+    command line enters it but numbers: the chart's path stays out of
+    gnuplot's hands, so no path can become a command there."""
     sizes = [size for line in points.values() for size, _ in line]
     low = min(sizes)
     high = max(sizes + list(cache_sizes.values()))
@@ -261,7 +268,7 @@ def gnuplot_script(points: dict[str, list[tuple[int, float]]], cache_sizes: dict
     which = "fastest copy" if statistic == "best" else "filtered mean"
     lines = [
         f"set terminal {terminal}",
-        f"set output '{chart_path}'",
+        "set output",
         f'set title "Bytes per time-stamp tick ({which}), offset {offset}\\n'
         f'a tick is not a core cycle: compare figures from one machine only"',
         "set logscale x 2",
@@ -305,10 +312,20 @@ def draw_charts(measurements: list[Measurement], cache_sizes: dict[int, int], ar
             continue
         chart = arguments.out / f"sweep-offset-{offset}.{arguments.format}"
         script = arguments.out / f"sweep-offset-{offset}.gp"
-        script.write_text(gnuplot_script(points, cache_sizes, offset, arguments.statistic, arguments.format, chart))
-        subprocess.run(["gnuplot", str(script)], check=True)
+        text = gnuplot_script(points, cache_sizes, offset, arguments.statistic, arguments.format)
+        # Kept for drawing again by hand: gnuplot sweep-offset-0.gp > sweep-offset-0.svg
+        write_file_whole(script, text)
+        drawn = subprocess.run(["gnuplot"], input=text.encode(), capture_output=True)
+        if drawn.returncode != 0 or not drawn.stdout:
+            raise ChartError(f"gnuplot could not draw {chart}: "
+                             f"{drawn.stderr.decode(errors='replace').strip() or f'exit status {drawn.returncode}'}")
+        write_file_whole(chart, drawn.stdout)
         charts.append(chart)
     return charts
+
+
+class ChartError(Exception):
+    """gnuplot drew nothing."""
 
 
 # ---------------------------------------------------------------------------
@@ -318,20 +335,35 @@ def main(argv: list[str]) -> int:
     arguments = parse_arguments(argv)
     if not arguments.no_build:
         build_programs(arguments.build_dir, arguments.jobs)
-    arguments.out.mkdir(parents=True, exist_ok=True)
+    try:
+        arguments.out.mkdir(parents=True, exist_ok=True)
+    except OSError as error:
+        print(f"sweep.py: cannot make the folder {arguments.out}: {error.strerror}", file=sys.stderr)
+        return 1
     measurements = run_sweep(arguments.build_dir, arguments.sizes, arguments.offsets, arguments.repeat)
     csv_path = arguments.out / "sweep.csv"
-    write_csv(csv_path, measurements)
+    try:
+        write_csv(csv_path, measurements)
+    except OSError as error:
+        print(f"sweep.py: cannot write {csv_path}: {error.strerror}", file=sys.stderr)
+        return 1
     print(f"wrote {csv_path}", file=sys.stderr)
     if arguments.no_chart:
         return 0
     if not ensure_gnuplot():
         print("no chart: gnuplot could not be installed", file=sys.stderr)
         return 1
-    for chart in draw_charts(measurements, read_cache_sizes(arguments.build_dir), arguments):
-        print(f"wrote {chart}", file=sys.stderr)
+    try:
+        for chart in draw_charts(measurements, read_cache_sizes(arguments.build_dir), arguments):
+            print(f"wrote {chart}", file=sys.stderr)
+    except ChartError as error:
+        print(f"sweep.py: {error}", file=sys.stderr)
+        return 1
+    except OSError as error:
+        print(f"sweep.py: cannot write a chart in {arguments.out}: {error.strerror}", file=sys.stderr)
+        return 1
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    sys.exit(run_main("sweep.py", main, sys.argv[1:]))
