@@ -20,6 +20,7 @@
 #include "copylib/tuning/copy_tuned.h"
 #include "copylib/variant_names.h"
 #include "driver/read_timestamp.h"
+#include "files/standard_output.h"
 
 namespace {
 
@@ -85,5 +86,5 @@ int main(int argc, char **argv)
         ratio(2, 1);
         std::printf("\n");
     }
-    return 0;
+    return standard_output_status("medium_path_ratios");
 }

@@ -56,6 +56,7 @@
 #include "copylib/variant_names.h"
 #include "driver/read_timestamp.h"
 #include "measure/loops/placed_call_loops.h"
+#include "files/standard_output.h"
 
 namespace {
 
@@ -249,5 +250,5 @@ int main(int argc, char **argv)
         {"memcpy", system_memcpy}, {"fast_copy", fast_copy}, {"untuned", variant}, {"tuned", tuned}, {"route", nullptr}};
     measure_sizes(routines, rounds, largest, static_cast<std::uint64_t>(offset), placements);
     measure_mixes(routines, rounds);
-    return 0;
+    return standard_output_status("tuned_routing_ratios");
 }

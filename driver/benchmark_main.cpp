@@ -9,6 +9,7 @@
 #include "driver/measure_copy.h"
 #include "driver/parse_decimal.h"
 #include "driver/raise_priority.h"
+#include "files/standard_output.h"
 
 namespace {
 
@@ -73,5 +74,7 @@ int benchmark_main(int argc, char **argv, CopyFunction copy, SetupCheck setup_ch
     std::fflush(stdout);
     platform_scheduling.yield();
     measure_copy(copy, destination, source, count, runs);
-    return 0;
+    // Lines that never arrived are no measurement: exit status 1, and nothing
+    // said, since standard output is where every line goes.
+    return standard_output_written() ? 0 : 1;
 }

@@ -56,6 +56,7 @@
 #include "copylib/tuning/tuning_environment.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
+#include "files/standard_output.h"
 
 namespace {
 
@@ -210,5 +211,5 @@ int main()
     print_threshold_source();
     print_plan();
     print_move_and_set_routines();
-    return 0;
+    return standard_output_status("copylib_info");
 }

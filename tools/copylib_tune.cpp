@@ -15,7 +15,6 @@
 // cannot be written; 2 on a usage error (a line naming the option and the
 // reason, then the usage). --quick and --thorough, --json and --env, and
 // --self-check and --env exclude each other.
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "copylib/tuning/copy_tuned.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
+#include "files/standard_output.h"
 #include "measure/canary/canary.h"
 #include "measure/resources/resource_refusal.h"
 #include "measure/threads/processor_pinning.h"
@@ -461,9 +461,5 @@ int main(int argc, char **argv)
     end_on_resource_refusal("copylib_tune");
     const int status = run(argc, argv);
     // A full disk or a closed pipe: the plan did not arrive, so no success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "copylib_tune: cannot write to standard output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return status;
+    return standard_output_status("copylib_tune") != 0 ? 1 : status;
 }

@@ -36,6 +36,7 @@
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
 #include "measure/loops/placed_call_loops.h"
+#include "files/standard_output.h"
 
 namespace {
 
@@ -141,5 +142,5 @@ int main(int argc, char **argv)
     print_table(routines, measure(routines, rounds, destination_block + offset, source), rounds, offset);
     std::free(source);
     std::free(destination_block);
-    return 0;
+    return standard_output_status("route_entry_cost");
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -253,6 +254,22 @@ TEST_F(InfoToolWithVariable, ListsTheRoutesInTheOrderTheyAreTested)
     const std::string medium_route = medium ? std::string(" 129-2K ") + copy_routine_name(medium) + "," : "";
     EXPECT_EQ(plan.back(), "plan_routes:" + medium_route +
                                " 32K-1M copy_string_move, 16M- copy_string_move, other " + variant);
+}
+
+// Facts that never arrived (a full device) are a failure, said on standard
+// error.
+TEST(CopylibInfoTool, FailsWhenItsOutputCannotBeWritten)
+{
+    const std::string command = std::string(COPYLIB_INFO_PATH) + " 2>&1 >/dev/full";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(said, "copylib_info: cannot write to standard output: No space left on device\n");
 }
 
 } // namespace

@@ -206,6 +206,24 @@ TEST_P(ProgramTest, ReportsAFailedAllocationWithTheUsageLine)
 #endif
 }
 
+// Output that cannot be written (a full device) is no completed measurement:
+// exit status 1, where every line written whole ends 0, and nothing said on
+// standard error, where the programs never write.
+TEST_P(ProgramTest, EndsWithStatusOneWhenItsOutputCannotBeWritten)
+{
+    for (const std::vector<std::string> &arguments :
+         std::vector<std::vector<std::string>>{{"64", "0"}, {"4096", "32"}, {"0"}}) {
+        SCOPED_TRACE(testing::Message() << GetParam().name << " with " << testing::PrintToString(arguments));
+        std::vector<std::string> command{"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+        command.insert(command.end(), launcher.begin(), launcher.end());
+        command.push_back(GetParam().path);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const ProgramResult result = run_program(command);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.standard_error, "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest, testing::ValuesIn(programs),
                          [](const testing::TestParamInfo<Program> &info) { return std::string(info.param.name); });
 
