@@ -83,7 +83,7 @@ class SizeOptionTest(unittest.TestCase):
         self.assertTrue(all(size % 2 == 1 for size in between), between)
 
     def test_refuses_what_the_programs_would_refuse(self):
-        for text in ("0", "3x", "2G", "16..4", ""):
+        for text in ("0", "3x", "2G", "16..4", "", " 64", "64 ", "4 k", "+64", "0x40", "4KiB", "1e3", "64,", "\u0664"):
             with self.assertRaises(argparse.ArgumentTypeError, msg=text):
                 sweep.parse_sizes(text)
         for text in ("65", "-1", "a"):

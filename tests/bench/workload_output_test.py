@@ -16,6 +16,7 @@ import functools
 import json
 import os
 import re
+import resource
 import shlex
 import subprocess
 import tempfile
@@ -233,6 +234,42 @@ class RefusalTest(unittest.TestCase):
                 ([f"--distribution={fifo(folder)}"], "fifo.csv: is empty"),
             ]
             assert_refused(self, cases, "fast_copy/size:1/dst:0/src:0")
+
+
+@unittest.skipIf(runner(), "an emulator needs address space of its own")
+class ResourceTest(unittest.TestCase):
+    """Memory or a thread the system refuses: one line naming it and exit
+    status 1, never an abort, and the results file of before kept."""
+
+    def test_a_refused_pool_or_thread_ends_the_run_cleanly(self):
+        cases = [
+            # (address-space limit, stack limit, benchmark, what the line says)
+            # The 1 GiB cold pool cannot fit (or the canary's blocks before it).
+            (800 << 20, None, "fast_copy/distribution:database-1/pool:cold", "copy_suite: cannot allocate "),
+            (6 << 30, 4 << 30, "fast_copy/size:1048576/threads:4",
+             "copy_suite: cannot start thread "),
+        ]
+        if len(os.sched_getaffinity(0)) < 4:
+            cases = cases[:1]
+        for address_space, stack, benchmark, said in cases:
+            with self.subTest(benchmark=benchmark), tempfile.TemporaryDirectory() as folder:
+                out = Path(folder) / "results.json"
+                out.write_text("previous")
+
+                def limit():
+                    resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+                    if stack is not None:
+                        resource.setrlimit(resource.RLIMIT_STACK, (stack, stack))
+
+                result = subprocess.run([os.environ["COPY_SUITE"], f"--benchmark_filter=^{benchmark}$",
+                                         "--benchmark_min_time=0.001", f"--benchmark_out={out}",
+                                         "--benchmark_out_format=json"], capture_output=True, text=True,
+                                        timeout=300, preexec_fn=limit)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(said, result.stderr)
+                self.assertNotIn("terminate", result.stderr)
+                self.assertEqual(out.read_text(), "previous")
+                self.assertEqual([path.name for path in Path(folder).iterdir()], ["results.json"])
 
 
 def fifo(folder: str) -> str:

@@ -208,7 +208,10 @@ TEST_P(ProgramTest, ReportsAFailedAllocationWithTheUsageLine)
 
 // Output that cannot be written (a full device) is no completed measurement:
 // exit status 1, where every line written whole ends 0, and nothing said on
-// standard error, where the programs never write.
+// standard error, where the programs never write. Not under Wine: its
+// launcher writes the program's output to a file first, so the program never
+// meets the device.
+#ifndef COPY_BENCH_UNDER_WINE
 TEST_P(ProgramTest, EndsWithStatusOneWhenItsOutputCannotBeWritten)
 {
     for (const std::vector<std::string> &arguments :
@@ -223,6 +226,7 @@ TEST_P(ProgramTest, EndsWithStatusOneWhenItsOutputCannotBeWritten)
         EXPECT_EQ(result.standard_error, "");
     }
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramTest, testing::ValuesIn(programs),
                          [](const testing::TestParamInfo<Program> &info) { return std::string(info.param.name); });

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -161,6 +163,37 @@ TEST(CopylibTune, RefusesEachBadOptionSayingWhy)
         EXPECT_EQ(result.standard_output, "");
         EXPECT_EQ(result.standard_error, "copylib_tune: " + line + "\n" + usage);
     }
+}
+
+// Memory or a thread the system refuses: one line that names it and exit
+// status 1, never an abort. The limits are the shell's: an address space
+// too small for the pool, and thread stacks too large for the address space.
+TEST(CopylibTune, EndsWithOneLineWhenMemoryOrAThreadIsRefused)
+{
+#ifdef COPY_BENCH_SANITIZE
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limits leave";
+#else
+    const struct {
+        const char *limits;
+        const char *said;
+    } cases[] = {
+        // The pool, or on a machine of many processors their threads first.
+        {"ulimit -v 300000", "copylib_tune: cannot "},
+        {"ulimit -s 4000000; ulimit -v 6000000", "copylib_tune: cannot start thread "},
+    };
+    const bool several = std::thread::hardware_concurrency() > 2 && sysconf(_SC_NPROCESSORS_ONLN) > 2;
+    for (const auto &[limits, said] : cases) {
+        SCOPED_TRACE(limits);
+        if (std::string(said).find("thread") != std::string::npos && !several) continue;
+        const ProgramResult result = run_program(
+            {"/bin/sh", "-c", std::string(limits) + "; exec \"$@\"", "sh", COPYLIB_TUNE_PATH, "--quick", "--max-size=512K"});
+        EXPECT_EQ(result.exit_status, 1) << result.standard_error;
+        const std::vector<std::string> lines = output_lines(result.standard_error);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind(said, 0), 0u) << result.standard_error;
+        EXPECT_EQ(result.standard_error.find("terminate"), std::string::npos) << result.standard_error;
+    }
+#endif
 }
 
 // Output that cannot be written is a failure, said on standard error.

@@ -55,9 +55,11 @@ LARGEST_COUNT = 2147483647
 
 
 def parse_size(text: str) -> int:
-    match = re.fullmatch(r"\s*(\d+)\s*([kKmMgG]?)\s*", text)
+    # The byte-count spelling of the whole project: digits, then at most one
+    # K, M or G in either case; no sign, no space, no other suffix.
+    match = re.fullmatch(r"([0-9]+)([kKmMgG]?)", text)
     if not match:
-        raise argparse.ArgumentTypeError(f"not a size: {text!r}")
+        raise argparse.ArgumentTypeError(f"not a size (digits and at most one K, M or G): {text!r}")
     size = int(match.group(1)) * UNITS[match.group(2).lower()]
     if not 1 <= size <= LARGEST_COUNT:
         raise argparse.ArgumentTypeError(f"size out of range 1..{LARGEST_COUNT}: {text!r}")
