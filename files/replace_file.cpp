@@ -25,6 +25,34 @@ bool copy_text(char *to, std::size_t size, const char *from)
 
 bool is_stream(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode); }
 
+// Whether the folder holding `path` is writable by its owner alone, and that
+// owner is this user or root: nobody else can have planted a link in it.
+// `scratch` holds the folder's name meanwhile.
+bool in_private_folder(const char *path, char *scratch, std::size_t size)
+{
+    std::size_t slash = 0;
+    bool has_slash = false;
+    for (std::size_t i = 0; path[i] != '\0'; ++i) {
+        if (path[i] == '/') {
+            slash = i;
+            has_slash = true;
+        }
+    }
+    if (!has_slash) {
+        if (!copy_text(scratch, size, ".")) return false;
+    } else {
+        if (slash + 2 > size) return false;
+        for (std::size_t i = 0; i < slash; ++i) scratch[i] = path[i];
+        scratch[slash == 0 ? 1 : slash] = '\0';
+        if (slash == 0) scratch[0] = '/';
+    }
+    struct stat folder {};
+    const bool private_folder = stat(scratch, &folder) == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+                                (folder.st_uid == geteuid() || folder.st_uid == 0);
+    scratch[0] = '\0';
+    return private_folder;
+}
+
 } // namespace
 
 ReplacingFile::ReplacingFile(const char *path, mode_t mode)
@@ -34,10 +62,16 @@ ReplacingFile::ReplacingFile(const char *path, mode_t mode)
         return;
     }
     struct stat status {};
-    if (lstat(path, &status) == 0 && is_stream(status.st_mode)) {
+    const bool exists = lstat(path, &status) == 0;
+    // A link someone else may have planted is replaced, never followed; one
+    // in a folder only this user (or the system) writes, such as
+    // /dev/stdout, is followed, as any program would.
+    const bool followed = exists && S_ISLNK(status.st_mode) && in_private_folder(path, temporary_, sizeof temporary_);
+    if (followed || (exists && is_stream(status.st_mode))) {
         // O_NONBLOCK: a FIFO nobody reads must fail, not hang the program.
         // Writes then block as usual.
-        descriptor_ = open(path, open_flags | O_NONBLOCK);
+        descriptor_ = followed ? open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_CREAT | O_TRUNC | O_NONBLOCK, mode)
+                               : open(path, open_flags | O_NONBLOCK);
         if (descriptor_ < 0) {
             error_ = errno;
             return;

@@ -8,8 +8,11 @@
 // another user's in a sticky directory.
 //
 // A target that is already a FIFO, a terminal or another device is written
-// in place: it holds no file to replace. Opening it follows no link and does
-// not wait for a reader.
+// in place: it holds no file to replace. So is a link in a folder that only
+// its owner, this user or root, may write (/dev/stdout, a link of the
+// user's own): nobody else can have planted it, and it is followed as any
+// program follows it. A link in a folder others may write (/tmp) is never
+// followed. Opening in place does not wait for a FIFO's reader.
 //
 // No allocation and no stdio: the copy library's preload writes its records
 // through this from a destructor at exit.

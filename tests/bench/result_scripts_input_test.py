@@ -11,6 +11,7 @@ from __future__ import annotations
 import json
 import math
 import os
+import stat
 import subprocess
 import sys
 import tempfile
@@ -179,12 +180,22 @@ class OutputTest(unittest.TestCase):
                                      f"{script}: cannot write to standard output: No space left on device\n")
 
     def test_a_file_is_written_whole_in_place_of_what_stood_there(self):
-        with tempfile.TemporaryDirectory() as folder:
-            folder = Path(folder)
-            victim = folder / "victim.txt"
-            cases = ["nothing", "file", "link", "dangling link"]
-            for before in cases:
-                with self.subTest(before=before):
+        """In a folder others may write (as /tmp) a link is replaced, never
+        followed; in one only its owner writes it is the user's own and is
+        followed; a FIFO is written in place."""
+        with tempfile.TemporaryDirectory() as top:
+            top = Path(top)
+            shared, own = top / "shared", top / "own"
+            shared.mkdir()
+            own.mkdir()
+            shared.chmod(0o1777)
+            own.chmod(0o755)
+            victim = top / "victim.txt"
+            cases = [(shared, "nothing", False), (shared, "file", False), (shared, "link", False),
+                     (shared, "dangling link", False), (own, "nothing", False), (own, "file", False),
+                     (own, "link", True)]
+            for folder, before, followed in cases:
+                with self.subTest(folder=folder.name, before=before):
                     victim.write_text("not ours\n")
                     target = folder / "chart.svg"
                     target.unlink(missing_ok=True)
@@ -193,16 +204,20 @@ class OutputTest(unittest.TestCase):
                     elif before == "link":
                         target.symlink_to(victim)
                     elif before == "dangling link":
-                        target.symlink_to(folder / "planted")
+                        target.symlink_to(top / "planted")
                     result_files.write_file_whole(target, "<svg/>")
-                    self.assertFalse(target.is_symlink())
+                    self.assertEqual(target.is_symlink(), followed)
                     self.assertEqual(target.read_text(), "<svg/>")
-                    self.assertEqual(victim.read_text(), "not ours\n")
-                    self.assertFalse((folder / "planted").exists())
-                    self.assertEqual(sorted(path.name for path in folder.iterdir()), ["chart.svg", "victim.txt"])
+                    self.assertEqual(victim.read_text(), "<svg/>" if followed else "not ours\n")
+                    self.assertFalse((top / "planted").exists())
+                    self.assertEqual([path.name for path in folder.iterdir()], ["chart.svg"])
             with self.assertRaises(IsADirectoryError):
-                result_files.write_file_whole(folder, "x")
-
+                result_files.write_file_whole(shared, "x")
+            fifo = shared / "fifo"
+            os.mkfifo(fifo)
+            with self.assertRaises(OSError):  # nobody reads it: refused, not waited on
+                result_files.write_file_whole(fifo, "x")
+            self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
 
 if __name__ == "__main__":
     unittest.main()

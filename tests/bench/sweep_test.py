@@ -193,7 +193,9 @@ class FakeProgramsTest(unittest.TestCase):
                 self.assertNotIn(name, (out / "sweep-offset-0.gp").read_text())
 
     def test_a_link_at_the_csv_is_replaced_not_followed(self):
+        """In an output folder others may write, as a shared one would be."""
         self.out.mkdir()
+        self.out.chmod(0o1777)
         victim = self.folder / "victim.txt"
         victim.write_text("not the sweep's\n")
         (self.out / "sweep.csv").symlink_to(victim)

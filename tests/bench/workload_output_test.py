@@ -281,11 +281,13 @@ def fifo(folder: str) -> str:
 
 class ResultsFileTest(unittest.TestCase):
     """--benchmark_out=PATH is replaced whole at the end of a run: a run that
-    stops early leaves the file of before, a link at PATH is replaced rather
-    than followed, and no temporary file stays behind."""
+    stops early leaves the file of before, a link at PATH in a folder others
+    may write is replaced rather than followed, and no temporary file stays
+    behind."""
 
     def test_the_results_file_is_replaced_only_by_a_finished_run(self):
         with tempfile.TemporaryDirectory() as folder:
+            os.chmod(folder, 0o1777)  # shared, as /tmp is
             out = Path(folder) / "results.json"
             victim = Path(folder) / "victim.txt"
             victim.write_text("not the suite's\n")

@@ -203,34 +203,48 @@ TEST_F(RecorderTest, CopyBeforeAnyConstructorWorks)
 }
 
 // What stands at the record's path before the run, and what the run leaves:
-// the record, whole, in a file of its own; nobody else's file touched.
+// the record, whole, in a file of its own; nobody else's file touched. In a
+// folder others may write (as /tmp) a link is replaced, never followed; in
+// one only its owner writes, the link is the user's own and is followed, as
+// any program follows it (/dev/stdout is one).
 TEST_F(RecorderTest, TheRecordReplacesWhatStandsAtItsPathAndNothingBeyond)
 {
+    const fs::path shared = folder_ / "shared";
+    const fs::path own = folder_ / "own";
+    fs::create_directories(shared);
+    fs::create_directories(own);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
     const fs::path victim = folder_ / "victim.txt";
     const std::string record = distribution_line({{8, "1"}});
     const struct {
+        fs::path folder;
         const char *before; // at the path: nothing, a file, a link to the victim, a dangling link
-        const char *name;
-    } cases[] = {{"nothing", "new.csv"}, {"file", "old.csv"}, {"link", "link.csv"}, {"dangling", "dangling.csv"}};
-    for (const auto &[before, name] : cases) {
-        SCOPED_TRACE(before);
+        bool victim_written;
+    } cases[] = {
+        {shared, "nothing", false}, {shared, "file", false}, {shared, "link", false}, {shared, "dangling", false},
+        {own, "nothing", false},    {own, "file", false},    {own, "link", true},
+    };
+    for (const auto &[folder, before, victim_written] : cases) {
+        SCOPED_TRACE(folder.filename().string() + " " + before);
         std::ofstream(victim) << "not the recorder's\n";
-        const fs::path path = folder_ / name;
+        const fs::path path = folder / (std::string(before) + ".csv");
+        fs::remove(path);
         if (std::string(before) == "file") std::ofstream(path) << "an older record\n";
         if (std::string(before) == "link") fs::create_symlink(victim, path);
         if (std::string(before) == "dangling") fs::create_symlink(folder_ / "planted", path);
         const ProgramResult result = run_fixture({"COPYLIB_RECORD=" + path.string()}, {"exit", "0"});
         ASSERT_EQ(result.exit_status, 0);
         EXPECT_EQ(result.standard_error, "");
-        EXPECT_FALSE(fs::is_symlink(path));
         EXPECT_EQ(read_file(path), record);
-        EXPECT_EQ(read_file(victim), "not the recorder's\n");
+        EXPECT_EQ(fs::is_symlink(path), victim_written);
+        EXPECT_EQ(read_file(victim), victim_written ? record : "not the recorder's\n");
         EXPECT_FALSE(fs::exists(folder_ / "planted"));
-    }
-    // Only the records and the victim: no temporary file left behind.
-    for (const auto &[name, text] : records()) {
-        EXPECT_TRUE(name == "victim.txt" || name.find(".csv") != std::string::npos) << name;
-        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        // Only the records: no temporary file left behind.
+        for (const auto &entry : fs::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+        }
     }
 }
 

@@ -9,9 +9,9 @@ is text) is refused the same way, with what was wrong and where.
 
 Writing: write_file_whole puts the text in a new file beside the target
 and renames it over the target once complete, so that the target holds the
-old text or the new, never part of either, a symbolic link at the target is
-replaced rather than followed, and another user's file in a shared sticky
-folder is refused rather than truncated."""
+old text or the new, never part of either, a symbolic link at the target in
+a folder others may write is replaced rather than followed, and another
+user's file in a shared sticky folder is refused rather than truncated."""
 
 from __future__ import annotations
 
@@ -142,11 +142,47 @@ def is_nan(value: float | None) -> bool:
     return value is not None and math.isnan(value)
 
 
+def _in_private_folder(path: Path) -> bool:
+    """Whether only its owner, this user or root, may write the folder
+    holding `path`: nobody else can have planted a link there."""
+    try:
+        folder = os.stat(path.parent)
+    except OSError:
+        return False
+    return not folder.st_mode & (stat.S_IWGRP | stat.S_IWOTH) and folder.st_uid in (os.geteuid(), 0)
+
+
+def _write_in_place(path: Path, data: bytes, follow: bool) -> None:
+    flags = os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC
+    flags |= os.O_CREAT | os.O_TRUNC if follow else os.O_NOFOLLOW
+    descriptor = os.open(path, flags, 0o666)
+    try:
+        os.set_blocking(descriptor, True)
+        view = memoryview(data)
+        while view:
+            view = view[os.write(descriptor, view):]
+    finally:
+        os.close(descriptor)
+
+
 def write_file_whole(path: Path, data: str | bytes) -> None:
-    """`data` at `path`, whole or not at all (see above). Raises OSError."""
+    """`data` at `path`, whole or not at all (see above). A FIFO or device at
+    `path` is written in place, and so is a link in a folder only its owner
+    (this user or root) may write, which is followed as any program follows
+    it; a link in a folder others may write is replaced. Raises OSError."""
     path = Path(path)
-    if path.is_dir() and not path.is_symlink():
-        raise IsADirectoryError(21, "Is a directory", str(path))
+    data = data.encode() if isinstance(data, str) else data
+    try:
+        status = os.lstat(path)
+    except FileNotFoundError:
+        status = None
+    if status is not None:
+        if stat.S_ISDIR(status.st_mode):
+            raise IsADirectoryError(21, "Is a directory", str(path))
+        if stat.S_ISFIFO(status.st_mode) or stat.S_ISCHR(status.st_mode) or stat.S_ISSOCK(status.st_mode):
+            return _write_in_place(path, data, follow=False)
+        if stat.S_ISLNK(status.st_mode) and _in_private_folder(path):
+            return _write_in_place(path, data, follow=True)
     descriptor, temporary = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".tmp")
     try:
         with os.fdopen(descriptor, "wb") as file:
@@ -154,7 +190,7 @@ def write_file_whole(path: Path, data: str | bytes) -> None:
             umask = os.umask(0)
             os.umask(umask)
             os.fchmod(file.fileno(), 0o666 & ~umask)
-            file.write(data.encode() if isinstance(data, str) else data)
+            file.write(data)
         os.replace(temporary, path)
     except BaseException:
         try:
