@@ -17,10 +17,13 @@
 #include "bench/experiments/register_small_copies.h"
 #include "bench/memory/huge_pages_option.h"
 #include "bench/suite_options_help.h"
+#include "bench/suite_output_file.h"
 #include "bench/workloads/workload_options.h"
 #include "bench/workloads/workload_pool_sizes.h"
 #include "copylib/copylib.h"
 #include "copylib/variant_names.h"
+#include "files/standard_output.h"
+#include "measure/resources/resource_refusal.h"
 
 namespace {
 
@@ -57,11 +60,18 @@ void bind_fast_copy()
 
 int main(int argc, char **argv)
 {
+    // Memory or a thread refused: one line that names it, and exit status 1.
+    end_on_resource_refusal("small_copy_experiment");
     print_own_options_if_help_asked(argc, argv, "small_copy_experiment");
     benchmark::Initialize(&argc, argv);
     use_huge_pages_if_asked(argc, argv);
     const WorkloadOptions options = take_workload_options(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::string why;
+    if (!write_results_beside_target(why)) {
+        std::fprintf(stderr, "small_copy_experiment: %s\n", why.c_str());
+        return 1;
+    }
     if (instruction_set_level() < small_copy_experiment_level) {
         std::fprintf(stderr, "small_copy_experiment needs AVX-512BW (instruction-set level %d); this processor "
                              "reaches level %d\n",
@@ -79,5 +89,12 @@ int main(int argc, char **argv)
     register_small_copies(experiment_routines(), distributions, *pools);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The results file replaces the one of before only once the run is over
+    // and its report reached standard output.
+    if (standard_output_status("small_copy_experiment") != 0) return 1;
+    if (!put_results_in_place(why)) {
+        std::fprintf(stderr, "small_copy_experiment: %s\n", why.c_str());
+        return 1;
+    }
     return 0;
 }
