@@ -103,6 +103,13 @@ class BadInputTest(unittest.TestCase):
                     self.assertIn(message, result.stderr)
                     self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
 
+    def test_figures_names_the_file_of_a_result_name_it_cannot_read(self):
+        path = self.written("odd-name.json", json.dumps({"benchmarks": [entry("fast_copy/size:abc/dst:0/src:0")]}))
+        result = run_script("figures.py", path)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(f"{path}: copy_suite results of an unexpected shape", result.stderr)
+        self.assertNotIn("Traceback", result.stderr)
+
     def test_plot_says_a_list_or_a_string_holds_nothing_to_draw(self):
         for document in ([], "benchmarks", 7):
             path = self.written("other.json", json.dumps(document))

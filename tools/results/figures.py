@@ -42,7 +42,7 @@ import figures_paired
 import figures_threads
 import figures_workloads
 from figures_paired import PairedCase, PairedResult
-from result_files import failed_benchmarks, is_nan, read_suite_document, run_main
+from result_files import ResultFileError, failed_benchmarks, is_nan, read_suite_document, run_main
 from suite_results import KIB, MIB, format_number, ratio, run_name_values, size_name
 import suite_results
 
@@ -329,7 +329,7 @@ def read_medians(path: Path, required: bool = True) -> dict[Case, float]:
     medians = median_rates(document)
     if (not medians and required and not failed_benchmarks(document) and not figures_workloads.has_results(document) and
             not figures_paired.paired_results(document) and not figures_move_set.has_results(document)):
-        raise ValueError(f"{path}: no copy_suite results with bytes_per_tick")
+        raise ResultFileError(f"{path}: no copy_suite results with bytes_per_tick")
     return medians
 
 
@@ -348,10 +348,10 @@ def main(argv: list[str]) -> int:
         document = read_suite_document(arguments.results)
         text = figures_text(document, medians, baseline, threads, thread_baseline)
         failures = failures_report(document)
-    except ValueError as error:
+    except ResultFileError as error:
         print(error, file=sys.stderr)
         return 1
-    except (KeyError, TypeError, AttributeError, IndexError) as error:
+    except (ValueError, KeyError, TypeError, AttributeError, IndexError) as error:
         # Shapes the entry check cannot know: a family's counter missing, say.
         print(f"{arguments.results}: copy_suite results of an unexpected shape ({type(error).__name__}: {error})",
               file=sys.stderr)
