@@ -1,8 +1,10 @@
 // The suite's results file (--benchmark_out=PATH), written whole at the end:
 // the run writes a new file beside PATH, renamed over it once the run is
 // over. An earlier PATH stays as it was until then, whatever ends the run
-// early (a refused option, a failed allocation, an interrupt), and a link at
-// PATH is replaced, not followed (files/replace_file.h).
+// early (a refused option, a failed allocation, an interrupt: SIGINT,
+// SIGTERM and SIGHUP remove the new file before they end the run), and a
+// link at PATH in a folder others may write is replaced, not followed
+// (files/replace_file.h).
 #pragma once
 
 #include <string>

@@ -18,8 +18,10 @@ import os
 import re
 import resource
 import shlex
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -319,6 +321,22 @@ class ResultsFileTest(unittest.TestCase):
                     self.assertEqual(victim.read_text(), "not the suite's\n")
                     self.assertEqual(sorted(path.name for path in Path(folder).iterdir()),
                                      sorted(["results.json", "victim.txt"]))
+
+    def test_an_interrupted_run_leaves_the_results_of_before(self):
+        """Whenever the interrupt comes (the wait is no measurement: the
+        outcome is the same at any moment of the run)."""
+        for interrupt in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(interrupt=interrupt.name), tempfile.TemporaryDirectory() as folder:
+                out = Path(folder) / "results.json"
+                out.write_text("previous")
+                run = subprocess.Popen(runner() + [os.environ["COPY_SUITE"], "--benchmark_filter=/dst:0/src:0$",
+                                                   f"--benchmark_out={out}", "--benchmark_out_format=json"],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(1)
+                run.send_signal(interrupt)
+                self.assertEqual(run.wait(timeout=120), -interrupt)
+                self.assertEqual(out.read_text(), "previous")
+                self.assertEqual([path.name for path in Path(folder).iterdir()], ["results.json"])
 
     def test_a_failed_write_of_standard_output_fails_the_run(self):
         with open("/dev/full", "w") as full:
