@@ -1,7 +1,8 @@
 // fast_move's routines at every vector width W (a policy of
 // copylib/vectors/): one shape, exact for every overlap in either direction.
 //
-//   up to V::short_limit   V::move_short (overlapping pieces)
+//   up to V::short_limit   V::move_short (overlapping pieces, or a masked
+//                          move at the 64-byte width)
 //   up to 8 W              the first and the last 1, 2 or 4 vectors, all
 //                          loaded before any is stored
 //   more                   a loop of 4 vectors with aligned destinations,
