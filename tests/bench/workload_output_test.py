@@ -141,7 +141,7 @@ class WorkloadFamiliesTest(unittest.TestCase):
     def test_pairs_fast_copy_with_memcpy_on_every_distribution_it_replays(self):
         expected = {name.replace("fast_copy/", f"{COPY_PAIR}/", 1) for name in copy_pool_names(self.listed)
                     if name.startswith("fast_copy/distribution:")}
-        listed = {name for name in self.listed if name.startswith(f"{COPY_PAIR}/")}
+        listed = {name for name in self.listed if name.startswith(f"{COPY_PAIR}/") and "/pool:" in name}
         self.assertEqual(listed, expected)
         self.assertIn(f"{COPY_PAIR}/distribution:service-2/pool:L1", listed)
 

@@ -122,7 +122,8 @@ def table(medians: dict[Workload, float], family: Family,
     (counter -> workload -> median), the paired ratio and its interval."""
     kind = family.kind
     pairs = pairs or {}
-    paired = {workload for workload in pairs.get("ratio", {}) if workload.kind == kind and workload.routine == PAIR}
+    # In the run's order, as the routines' medians are.
+    paired = [workload for workload in pairs.get("ratio", {}) if workload.kind == kind and workload.routine == PAIR]
     mine = {workload: value for workload, value in medians.items() if workload.kind == kind}
     for workload in paired:
         mine.setdefault(Workload("", kind, workload.subject, workload.pool), 0.0)
