@@ -19,7 +19,8 @@ unsigned char byte_after_move(const MoveCase &move_case, std::uint64_t index)
     if (move_case.direction == MoveDirection::forward && index < move_case.count) {
         return pattern_byte(index + distance);
     }
-    if (move_case.direction == MoveDirection::backward && index >= distance && index < distance + move_case.count) {
+    const bool upward = move_case.direction == MoveDirection::backward || move_case.direction == MoveDirection::chain;
+    if (upward && index >= distance && index < distance + move_case.count) {
         return pattern_byte(index - distance);
     }
     return pattern_byte(index);
@@ -41,7 +42,8 @@ MovePlaces move_places(const CopyBlocks &blocks, const MoveCase &move_case)
     switch (move_case.direction) {
     case MoveDirection::disjoint: return {lower, blocks.source(0)};
     case MoveDirection::forward: return {lower, lower + move_case.distance};
-    case MoveDirection::backward: break;
+    case MoveDirection::backward:
+    case MoveDirection::chain: break;
     }
     return {lower + move_case.distance, lower};
 }

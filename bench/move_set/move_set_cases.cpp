@@ -9,7 +9,8 @@ namespace {
 constexpr std::uint64_t largest_count = std::uint64_t{1} << 26; // 64 MiB
 // Past the largest distance and offset.
 constexpr std::uint64_t room_beyond_count = 128;
-static_assert(move_distances.back() < room_beyond_count && set_offsets.back() < room_beyond_count);
+static_assert(move_distances.back() < room_beyond_count && set_offsets.back() < room_beyond_count &&
+              chain_gap < room_beyond_count);
 
 } // namespace
 
@@ -27,11 +28,14 @@ std::vector<MoveCase> move_cases(std::uint64_t count)
     for (const MoveDirection direction : {MoveDirection::forward, MoveDirection::backward}) {
         for (const std::uint64_t distance : move_distances) cases.push_back({count, direction, distance});
     }
+    if (count <= chain_largest_count) cases.push_back({count, MoveDirection::chain, count + chain_gap});
     return cases;
 }
 
 std::uint64_t move_set_room(std::uint64_t count)
 {
+    // A chain's two blocks and the gap between them.
+    if (count <= chain_largest_count) return 2 * count + room_beyond_count;
     return count + room_beyond_count;
 }
 
@@ -41,6 +45,7 @@ std::string move_case_name(const MoveCase &move_case)
     switch (move_case.direction) {
     case MoveDirection::disjoint: return size + "/disjoint";
     case MoveDirection::forward: return size + "/forward:" + std::to_string(move_case.distance);
+    case MoveDirection::chain: return size + "/chain";
     case MoveDirection::backward: break;
     }
     return size + "/backward:" + std::to_string(move_case.distance);

@@ -1,7 +1,9 @@
 #include "bench/move_set/move_set_routines.h"
 
 #include "bench/move_set/system_move_set.h"
+#include "bench/system_memcpy.h"
 #include "copylib/copylib.h"
+#include "copylib/variant_names.h"
 #include "copylib/move/move_names.h"
 #include "copylib/set/set_names.h"
 #include "kernels/copy_movsb.h"
@@ -13,6 +15,14 @@ std::vector<MoveRoutine> move_routines()
         {"fast_move", fast_move, move_routine_name(get_fast_move_target()), true},
         {"memmove", system_memmove, "the C library's", true},
         {"move_movsb", copy_movsb, "REP MOVSB, forward only", false},
+    };
+}
+
+std::vector<MoveRoutine> chain_copy_routines()
+{
+    return {
+        {"fast_copy", fast_copy, copy_routine_name(get_fast_copy_target()), false},
+        {"memcpy", system_memcpy, "the C library's", false},
     };
 }
 

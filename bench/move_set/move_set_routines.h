@@ -25,5 +25,10 @@ struct SetRoutine {
 // bytes). Call after fast_move is bound, so that its label names the routine.
 std::vector<MoveRoutine> move_routines();
 
+// fast_copy and the C library's memcpy in the move form, for the chain
+// cases (disjoint blocks, so a copy is a move there); after fast_copy is
+// bound.
+std::vector<MoveRoutine> chain_copy_routines();
+
 // fast_set, the C library's memset and REP STOSB; after fast_set is bound.
 std::vector<SetRoutine> set_routines();

@@ -22,24 +22,11 @@ namespace {
 void bind_move_and_set()
 {
     unsigned char bytes[2] = {0, 0};
+    fast_copy(bytes, bytes + 1, 1);
     fast_move(bytes, bytes + 1, 1);
     fast_set(bytes, 0, 1);
     benchmark::AddCustomContext("copylib_fast_move_routine", move_routine_name(get_fast_move_target()));
     benchmark::AddCustomContext("copylib_fast_set_routine", set_routine_name(get_fast_set_target()));
-}
-
-// copylib's routine paired with the C library's, when both are timed.
-template <class Routine>
-std::optional<RoutinePair<Routine>> library_pair(const std::vector<Routine> &routines, const std::string &challenger,
-                                                 const std::string &reference)
-{
-    const Routine *found[2] = {nullptr, nullptr};
-    for (const Routine &routine : routines) {
-        if (routine.name == challenger) found[0] = &routine;
-        if (routine.name == reference) found[1] = &routine;
-    }
-    if (!found[0] || !found[1]) return std::nullopt;
-    return RoutinePair<Routine>{challenger + "_vs_" + reference, *found[0], *found[1]};
 }
 
 bool valid_move(const MoveRoutine &routine, const MoveCase &move_case)
@@ -47,22 +34,30 @@ bool valid_move(const MoveRoutine &routine, const MoveCase &move_case)
     return routine.moves_backward || move_case.direction != MoveDirection::backward;
 }
 
+void register_move_case(const std::vector<MoveRoutine> &moves, const std::optional<MovePair> &pair,
+                        const MoveCase &move_case)
+{
+    const std::string name = move_case_name(move_case);
+    for (const MoveRoutine &routine : moves) {
+        if (!valid_move(routine, move_case)) continue;
+        benchmark::RegisterBenchmark((routine.name + "/" + name).c_str(), time_move, routine, move_case);
+    }
+    if (pair) benchmark::RegisterBenchmark((pair->name + "/" + name).c_str(), time_move_pair, *pair, move_case);
+}
+
 // Grouped by count, then case, then routine, the pair last: the routines of
 // one case run side by side on the same blocks, allocated once per count.
+// The chain cases time the copies too: the same price of a store to the
+// load after it, paid by fast_copy as by fast_move.
 void register_fixed_sizes(const std::vector<MoveRoutine> &moves, const std::optional<MovePair> &move_pair,
                           const std::vector<SetRoutine> &sets, const std::optional<SetPair> &set_pair)
 {
+    const std::vector<MoveRoutine> copies = chain_copy_routines();
+    const std::optional<MovePair> copy_pair = routine_pair(copies, "fast_copy", "memcpy");
     for (const std::uint64_t count : move_set_counts()) {
         for (const MoveCase &move_case : move_cases(count)) {
-            const std::string name = move_case_name(move_case);
-            for (const MoveRoutine &routine : moves) {
-                if (!valid_move(routine, move_case)) continue;
-                benchmark::RegisterBenchmark((routine.name + "/" + name).c_str(), time_move, routine, move_case);
-            }
-            if (move_pair) {
-                benchmark::RegisterBenchmark((move_pair->name + "/" + name).c_str(), time_move_pair, *move_pair,
-                                             move_case);
-            }
+            register_move_case(moves, move_pair, move_case);
+            if (move_case.direction == MoveDirection::chain) register_move_case(copies, copy_pair, move_case);
         }
         for (const std::uint64_t offset : set_offsets) {
             const SetCase set_case{count, offset};
@@ -103,8 +98,8 @@ bool register_move_set(const WorkloadOptions &workload_options, const MoveSetOpt
     bind_move_and_set();
     const std::vector<MoveRoutine> moves = move_routines();
     const std::vector<SetRoutine> sets = set_routines();
-    const std::optional<MovePair> move_pair = library_pair(moves, "fast_move", "memmove");
-    const std::optional<SetPair> set_pair = library_pair(sets, "fast_set", "memset");
+    const std::optional<MovePair> move_pair = routine_pair(moves, "fast_move", "memmove");
+    const std::optional<SetPair> set_pair = routine_pair(sets, "fast_set", "memset");
     register_fixed_sizes(moves, move_pair, sets, set_pair);
     register_pools(moves, move_pair, *move_distributions, *pools, time_move_calls, time_move_pair_calls);
     register_pools(sets, set_pair, *set_distributions, *pools, time_set_calls, time_set_pair_calls);

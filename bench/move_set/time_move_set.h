@@ -9,6 +9,7 @@
 
 #include "bench/move_set/move_set_cases.h"
 #include "bench/move_set/move_set_routines.h"
+#include "bench/paired/paired_trials.h"
 #include "bench/workloads/time_calls.h"
 
 // The fills' value: not zero, as some processors store zeros over zeros
@@ -30,14 +31,9 @@ void time_set_calls(benchmark::State &state, const SetRoutine &routine, const Po
 // when each block then holds the value and the rest of its slot is zero.
 bool sets_correctly_in_pool(SetFunction set, const std::vector<CopyCall> &calls, const CachePool &pool);
 
-// A routine and the C library's, timed in alternation: each iteration is a
-// trial that times each once, the first one changing from trial to trial.
-template <class Routine>
-struct RoutinePair {
-    std::string name; // CHALLENGER_vs_REFERENCE
-    Routine challenger;
-    Routine reference;
-};
+// A routine and the C library's, timed in alternation (paired_trials.h):
+// each iteration is a trial that times each once, the first one changing
+// from trial to trial.
 using MovePair = RoutinePair<MoveRoutine>;
 using SetPair = RoutinePair<SetRoutine>;
 

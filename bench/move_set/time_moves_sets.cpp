@@ -31,8 +31,12 @@ void time_move(benchmark::State &state, const MoveRoutine &routine, const MoveCa
     // Opaque to the compiler: the call can be neither inlined nor dropped.
     CopyFunction move = routine.move;
     benchmark::DoNotOptimize(move);
-    const std::uint64_t ticks = ticks_of_iterations(
-        state, [&] { return move(places.destination, places.source, move_case.count); });
+    MovePlaces at = places;
+    const std::uint64_t ticks = ticks_of_iterations(state, [&] {
+        void *const moved = move(at.destination, at.source, move_case.count);
+        at = next_places(at, move_case);
+        return moved;
+    });
     if (!moves_correctly(move, blocks, move_case)) {
         state.SkipWithError("the blocks do not hold what an exact move leaves");
         return;

@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "bench/workloads/cache_pools.h"
 #include "bench/workloads/pool_registration.h"
 #include "bench/workloads/time_calls.h"
+#include "bench/workloads/time_copy_pairs.h"
 #include "bench/workloads/workload_distributions.h"
 #include "bench/workloads/workload_pool_sizes.h"
 
@@ -48,6 +50,10 @@ bool register_workloads(const std::vector<CopyRoutine> &all_routines, const Work
     }
     add_pool_context(*pools);
     register_distribution_replays(routines, *distributions, *pools, time_calls);
+    // The mixes' figure for fast_copy: paired with memcpy, trial by trial.
+    if (const std::optional<CopyPair> pair = routine_pair(routines, "fast_copy", "memcpy")) {
+        register_distribution_replays(std::vector{*pair}, *distributions, *pools, time_copy_pair_calls);
+    }
     register_size_batches(routines, *pools, time_calls);
     return true;
 }

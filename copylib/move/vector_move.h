@@ -1,15 +1,18 @@
 // fast_move's routines at every vector width W (a policy of
 // copylib/vectors/): one shape, exact for every overlap in either direction.
 //
-//   up to V::short_limit   V::move_short (overlapping pieces)
+//   up to V::short_limit   V::move_short (overlapping pieces, or a masked
+//                          move at the 64-byte width)
 //   up to 8 W              the first and the last 1, 2 or 4 vectors, all
 //                          loaded before any is stored
-//   more                   a loop of 4 vectors with aligned destinations,
+//   more                   a loop of 4 vectors with aligned destinations
+//                          (backward from 64 KiB: aligned sources),
 //                          the block's ends loaded before it and stored after
 //                          it; forward when the destination lies below the
 //                          source or the blocks are disjoint, backward
 //                          otherwise, so that no store clobbers a byte still
-//                          to be loaded; non-temporal stores beyond the
+//                          to be loaded (backward from 1 MiB, a prefetch
+//                          ahead of the loads); non-temporal stores beyond the
 //                          threshold, and only when the blocks are disjoint;
 //                          disjoint blocks from V::disjoint_string_move_from
 //                          up to the threshold with REP MOVSB (0: never)
@@ -74,11 +77,24 @@ inline void move_forward(unsigned char *d, const unsigned char *s, std::uint64_t
     V::store(d, head);
 }
 
-// The mirror: the loop downwards from the last aligned destination vector at
-// or below d + count; its stores stay above the source bytes still to be
-// loaded when d is above s. The last vector and the first loop_vectors are
-// moved apart from it.
-template <class V>
+// Backward moves beyond the level-1 cache (from backward_source_aligned_from
+// bytes) align the loop's loads instead of its stores, and from
+// backward_prefetch_from prefetch the source backward_prefetch_distance
+// below the loads. On AMD Zen 5 (48 KiB level-1, 1 MiB level-2 cache)
+// aligned stores led while the block fitted the level-1 cache, aligned loads
+// beyond it, and the hardware fetched a descending stream too late once the
+// block outgrew the level-2 cache; below that the prefetches only took load
+// slots (docs/copylib.md).
+inline constexpr std::uint64_t backward_source_aligned_from = std::uint64_t{64} << 10;
+inline constexpr std::uint64_t backward_prefetch_from = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t backward_prefetch_distance = 2048;
+inline constexpr std::uint64_t cache_line = 64;
+
+// The mirror: the loop downwards from the last aligned destination (or,
+// AlignSource, source) vector at or below the block's end; its stores stay
+// above the source bytes still to be loaded when d is above s. The last
+// vector and the first loop_vectors are moved apart from it.
+template <class V, bool AlignSource, bool Prefetching>
 inline void move_backward(unsigned char *d, const unsigned char *s, std::uint64_t count)
 {
     constexpr std::uint64_t step = loop_vectors * V::size;
@@ -86,8 +102,17 @@ inline void move_backward(unsigned char *d, const unsigned char *s, std::uint64_
     V::load(tail, s + count - V::size);
     Group<V, loop_vectors> head, block;
     load_group(head, s);
-    for (std::uint64_t at = count - vector_block::offset_above<V::size>(d + count); at > step;) {
+    const void *aligned_end = AlignSource ? static_cast<const void *>(s + count) : d + count;
+    for (std::uint64_t at = count - vector_block::offset_above<V::size>(aligned_end); at > step;) {
         at -= step;
+        if constexpr (Prefetching) {
+            // A hint only: an address below the block does not fault (an
+            // integer, so that no pointer points outside its object).
+            const std::uintptr_t ahead = address(s) + at - backward_prefetch_distance;
+            for (std::uint64_t line = 0; line < step; line += cache_line) {
+                _mm_prefetch(reinterpret_cast<const char *>(ahead + line), _MM_HINT_T0);
+            }
+        }
         load_group(block, s + at);
         store_group(d + at, block);
     }
@@ -109,8 +134,13 @@ inline void move_long(unsigned char *d, const unsigned char *s, std::uint64_t co
     // wraps) or past the end of the source.
     const bool forward = address(d) - address(s) >= count;
     if (!forward) {
-        if (d != s) {
-            move_backward<V>(d, s, count);
+        if (d == s) return;
+        if (count >= backward_prefetch_from) {
+            move_backward<V, true, true>(d, s, count);
+        } else if (count >= backward_source_aligned_from) {
+            move_backward<V, true, false>(d, s, count);
+        } else {
+            move_backward<V, false, false>(d, s, count);
         }
         return;
     }

@@ -1,7 +1,8 @@
 // The 64-byte vectors of move_avx512bw and set_avx512bw (AVX-512F/BW and
 // BMI2): the width policy vector_move.h and vector_set.h are written against.
 // Fills of up to 64 bytes are one byte-masked store; moves of up to 64 bytes
-// are overlapping 16-byte pieces (move_short says why not masks).
+// one masked load and store, or overlapping pieces when the blocks lie less
+// than 64 bytes apart (move_short says why).
 //
 // The files that include this are compiled with xmm0-15 reserved (GCC's
 // -ffixed-xmmN), so every vector lives in zmm16-31: only EVEX instructions
@@ -47,13 +48,29 @@ struct Avx512Vectors {
     {
         return _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(count));
     }
+    // count is 0 to 64: one byte-masked load and one byte-masked store, no
+    // size branch to mispredict when the sizes vary from call to call. A
+    // masked store does not forward to a later load of its bytes, though:
+    // blocks less than 64 bytes apart, moved again and again (a buffer
+    // shifted by a few bytes), would wait for each store to leave the core.
+    // Those take overlapping plain pieces instead (move_short_pieces); the
+    // test is one subtraction and a comparison, and calls on blocks apart
+    // predict it.
+    [[COPYLIB_AVX512_TARGET]] static void move_short(unsigned char *d, const unsigned char *s, std::uint64_t count)
+    {
+        // d - s + 63, unsigned: below 127 exactly when d - s is -63 to 63.
+        if (reinterpret_cast<std::uintptr_t>(d) - reinterpret_cast<std::uintptr_t>(s) + 63 < 127) [[unlikely]] {
+            move_short_pieces(d, s, count);
+            return;
+        }
+        const __mmask64 mask = mask_of(count);
+        _mm512_mask_storeu_epi8(d, mask, _mm512_maskz_loadu_epi8(mask, s));
+    }
     // count is 0 to 64: the first and the last 16 or 32 bytes (16-byte
     // pieces, overlapping in the middle), below 16 through general-purpose
-    // registers; all loaded before any is stored. Not masked: a masked store
-    // does not forward to a later load of its bytes, so a move that reads
-    // what the previous one wrote (blocks less than 64 bytes apart, moved
-    // again and again) would wait for the store to leave the core.
-    [[COPYLIB_AVX512_TARGET]] static void move_short(unsigned char *d, const unsigned char *s, std::uint64_t count)
+    // registers; all loaded before any is stored.
+    [[COPYLIB_AVX512_TARGET]] static void move_short_pieces(unsigned char *d, const unsigned char *s,
+                                                            std::uint64_t count)
     {
         if (count > 32) {
             const __m128i first = load_16(s), second = load_16(s + 16);

@@ -51,7 +51,11 @@ class HotNameTest(unittest.TestCase):
             "set_stosb/size:7/offset:7": HotCase("set_stosb", 7, "offset:7"),
             "memcpy/size:4096/dst:0/src:0": None,   # the copy family
             "memmove/size:4096/dst:0/src:0": None,
-            "fast_copy/size:64/forward:1": None,    # not a move routine
+            "fast_copy/size:64/forward:1": None,    # a copy only in the chain cases
+            "fast_copy_vs_memcpy/size:8/chain": HotCase("fast_copy_vs_memcpy", 8, "chain"),
+            "memcpy/size:8/chain": HotCase("memcpy", 8, "chain"),
+            "memmove/size:8/chain": HotCase("memmove", 8, "chain"),
+            "memmove/size:8/chain:1": None,
             "memmove/size:64/sideways:1": None,
             "memmove/size:64/forward:x": None,
             "memmove/size:4096/pool:L1": None,      # the pools' family
@@ -64,7 +68,8 @@ class HotNameTest(unittest.TestCase):
         document = json.loads(FIXTURE.read_text())
         routines = {workload.routine for workload in figures_workloads.workload_medians(document, "ticks_per_call")}
         self.assertEqual(routines, {"fast_copy", "memcpy"})
-        self.assertEqual(figures_move_set.ROUTINES, {name for family in figures_move_set.FAMILIES
+        families = (figures_move_set.MOVES, figures_move_set.FILLS)
+        self.assertEqual(figures_move_set.ROUTINES, {name for family in families
                                                      for name in family.routines + (family.pair,)})
 
 
@@ -84,6 +89,9 @@ class MoveSetTablesTest(unittest.TestCase):
         self.assertEqual(table["storage L1"][3:], ["1.900", "1.700 to 2.100", "MISS: < 2 (interval holds the goal)"])
         fills = rows(self.output, "## fills: size distributions in cache-state pools")
         self.assertEqual(fills["database-1 L1"], ["9.0", "10.0", "20.0", "1.100", "1.070 to 1.120", "ok"])
+        # The fills' goal holds in L2 as well.
+        self.assertEqual(fills["database-1 L2"], ["-", "-", "-", "0.980", "0.960 to 1.010",
+                                                  "MISS: < 1 (interval holds the goal)"])
 
     def test_a_pair_of_too_few_trials_for_an_interval_gives_its_ratio_without_one(self):
         # The suite leaves the bounds out then: JSON has no infinity.
@@ -103,13 +111,23 @@ class MoveSetTablesTest(unittest.TestCase):
     def test_fixed_sizes_get_a_table_per_case_with_the_goal_at_every_size(self):
         headings = [line for line in self.output.splitlines() if line.startswith("## ") and "fixed sizes" in line]
         self.assertEqual(headings, ["## moves at fixed sizes: disjoint", "## moves at fixed sizes: forward:24",
-                                    "## moves at fixed sizes: backward:1", "## fills at fixed sizes: offset:7"])
+                                    "## moves at fixed sizes: backward:1", "## moves at fixed sizes: chain",
+                                    "## fills at fixed sizes: offset:7", "## copies at fixed sizes: chain"])
         backward = rows(self.output, "## moves at fixed sizes: backward:1")
         self.assertEqual(backward["1 B"], ["0.20", "0.25", "-", "0.800", "0.850", "0.800 to 0.880", "MISS: < 0.9"])
         self.assertEqual(backward["64 B"][-1], "ok")
         self.assertIn("goal missed at 1 of 2 sizes: 1 B", section(self.output, "## moves at fixed sizes: backward:1"))
-        self.assertEqual(rows(self.output, "## moves at fixed sizes: forward:24")["4 KiB"][-1],
-                         "ok (interval holds the goal)")
+        # A shift of up to 64 bytes by less than a vector: 0.9; beyond, 0.95.
+        forward = rows(self.output, "## moves at fixed sizes: forward:24")
+        self.assertEqual(forward["16 B"][-1], "ok")
+        self.assertEqual(forward["4 KiB"][-1], "MISS: < 0.95 (interval holds the goal)")
+        self.assertIn("goal missed at 1 of 2 sizes: 4 KiB", section(self.output, "## moves at fixed sizes: forward:24"))
+        # A chain has no goal, for moves or copies: its figures are the design's price.
+        self.assertEqual(rows(self.output, "## moves at fixed sizes: chain")["8 B"],
+                         ["0.50", "0.80", "-", "0.625", "0.600", "0.590 to 0.610", ""])
+        self.assertEqual(rows(self.output, "## copies at fixed sizes: chain")["8 B"],
+                         ["0.45", "0.80", "0.562", "0.570", "0.560 to 0.580", ""])
+        self.assertNotIn("goal missed", section(self.output, "## copies at fixed sizes: chain"))
         # A failed run is left out; no pair, no verdict and no count of misses.
         disjoint = section(self.output, "## moves at fixed sizes: disjoint")
         self.assertEqual(rows(self.output, "## moves at fixed sizes: disjoint")["64 B"],
@@ -129,8 +147,9 @@ class MoveSetTablesTest(unittest.TestCase):
 
     def test_a_file_without_them_prints_none_of_their_tables(self):
         document = json.loads(FIXTURE.read_text())
-        self.assertEqual(figures_move_set.report({"benchmarks": [entry for entry in document["benchmarks"]
-                                                                 if "copy" in entry["run_name"]]}), "")
+        self.assertEqual(figures_move_set.report({"benchmarks": [
+            entry for entry in document["benchmarks"]
+            if "copy" in entry["run_name"] and not entry["run_name"].endswith("/chain")]}), "")
 
 
 if __name__ == "__main__":

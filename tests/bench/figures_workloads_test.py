@@ -130,6 +130,27 @@ class WorkloadTablesTest(unittest.TestCase):
         self.assertEqual(rows(output, "## sizes in")[("1 MiB", "cold")], ["8.00", "12.00", "10.00", "0.800", "1.200",
                                                                         "1.500"])
 
+    def test_the_pairs_give_their_ratio_and_interval_beside_the_medians(self):
+        paired = WORKLOAD_ENTRIES + [
+            entry("fast_copy_vs_memcpy/distribution:service-2/pool:L1", ratio=2.2, ratio_low=2.1, ratio_high=2.3),
+            entry("fast_copy_vs_memcpy/distribution:service-2/pool:L1", ratio=2.6, ratio_low=2.5, ratio_high=2.7),
+            entry("fast_copy_vs_memcpy/distribution:service-2/pool:L1", ratio=2.4, ratio_low=2.3, ratio_high=2.5),
+            # Too few trials for an interval: the suite leaves the bounds out.
+            entry("fast_copy_vs_memcpy/distribution:logging/pool:L1", ratio=1.5),
+        ]
+        output = figures_workloads.report({"benchmarks": paired})
+        self.assertEqual(header(output, "## size distributions")[-3:], ["fast/memcpy", "paired", "interval"])
+        distributions = rows(output, "## size distributions")
+        # The medians of the three trials' figures, not of the pair's side by side.
+        self.assertEqual(distributions[("service-2", "L1")], ["10.0", "20.0", "40.0", "-", "2.000", "2.400",
+                                                             "2.300 to 2.500"])
+        self.assertEqual(distributions[("service-2", "cold")][-2:], ["-", "-"])
+        # A pair alone still gets its row.
+        self.assertEqual(distributions[("logging", "L1")], ["-", "-", "-", "-", "-", "1.500", "-"])
+        # The pair is no routine column, and the sizes' table has no pairs.
+        self.assertNotIn("fast_copy_vs_memcpy", output)
+        self.assertNotIn("paired", header(output, "## sizes in"))
+
     def test_nothing_for_a_file_without_these_families(self):
         self.assertEqual(figures_workloads.report(json.loads(FIXTURE.read_text())), "")
 

@@ -27,6 +27,8 @@ CACHE_SIZES = "32K,256K,2M"
 POOLS = {"L1": 16 * KIB, "L2": 128 * KIB, "LLC": MIB, "cold": GIB}
 MOVE_CASES = ["disjoint"] + [f"{direction}:{distance}" for direction in ("forward", "backward")
                              for distance in (1, 24, 100)]
+# Moved back and forth between two blocks, up to 4 KiB; copies too.
+CHAIN_LARGEST = 4096
 PAIR_COUNTERS = ("ratio", "trials", "challenger_ticks", "reference_ticks")
 # The interval needs 6 trials; with fewer its bounds are left out (JSON has no
 # infinity) and the label says so.
@@ -63,8 +65,9 @@ class MoveSetFamiliesTest(unittest.TestCase):
         cls.moves = ["memmove", "move_movsb"] + (["fast_move"] if "fast_move/size:1/disjoint" in cls.listed else [])
         cls.sets = ["memset", "set_stosb"] + (["fast_set"] if "fast_set/size:1/offset:0" in cls.listed else [])
         out = folder / "move_set.json"
-        cls.result = run_suite(*options, "--benchmark_filter=^(fast_move|memmove|move_movsb|fast_set|memset|set_stosb)"
-                                         "(_vs_[a-z]+)?/(size:(1|25|4096|98305)/[bdfo]|distribution:tiny-sizes/pool:L1$)",
+        cls.result = run_suite(*options, "--benchmark_filter=^(fast_move|memmove|move_movsb|fast_set|memset|set_stosb|"
+                                         "fast_copy|memcpy)(_vs_[a-z]+)?/(size:(1|25|4096|98305)/([bfo]|disjoint|chain)|"
+                                         "distribution:tiny-sizes/pool:L1$)",
                                "--benchmark_min_time=0.001", f"--benchmark_out={out}", "--benchmark_out_format=json")
         cls.document = json.loads(out.read_text()) if out.exists() else {}
         cls.benchmarks = cls.document.get("benchmarks", [])
@@ -79,13 +82,24 @@ class MoveSetFamiliesTest(unittest.TestCase):
 
     def test_registers_every_move_case_at_every_size_rep_movsb_never_backward(self):
         expected = {f"{routine}/size:{count}/{case}" for routine in self.moves for count in counts()
-                    for case in MOVE_CASES if not (routine == "move_movsb" and case.startswith("backward"))}
+                    for case in MOVE_CASES + (["chain"] if count <= CHAIN_LARGEST else [])
+                    if not (routine == "move_movsb" and case.startswith("backward"))}
         listed = {name for name in self.listed
                   if name.split("/")[0] in self.moves and "/pool:" not in name}
         self.assertEqual(sorted(listed ^ expected), [])
         self.assertIn("move_movsb/size:67108864/forward:1", listed)
         self.assertNotIn("move_movsb/size:4096/backward:24", listed)
         self.assertNotIn("memmove/size:134217728/disjoint", self.listed)
+        self.assertIn("move_movsb/size:4096/chain", listed)
+        self.assertNotIn("memmove/size:6145/chain", listed)
+
+    def test_times_the_copies_on_the_chain_cases_only(self):
+        # Their own families' names have a value in every part past the routine's.
+        copies = {name for name in self.listed if name.split("/")[0] in ("fast_copy", "memcpy", "fast_copy_vs_memcpy")
+                  and len(name.split("/")) == 3 and ":" not in name.split("/")[2]}
+        expected = {f"{routine}/size:{count}/chain" for routine in ("fast_copy", "memcpy", "fast_copy_vs_memcpy")
+                    for count in counts() if count <= CHAIN_LARGEST}
+        self.assertEqual(sorted(copies ^ expected), [])
 
     def test_registers_every_fill_at_both_offsets_at_every_size(self):
         expected = {f"{routine}/size:{count}/offset:{offset}" for routine in self.sets for count in counts()
@@ -127,6 +141,7 @@ class MoveSetFamiliesTest(unittest.TestCase):
     def test_every_result_is_exact_and_has_its_counters(self):
         timed = {entry["name"] for entry in self.benchmarks}
         for name in ("memmove/size:25/backward:24", "move_movsb/size:98305/forward:1", "set_stosb/size:1/offset:7",
+                     "memmove/size:25/chain", "memcpy/size:4096/chain",
                      "memset/distribution:tiny-sizes/pool:L1", "move_movsb/distribution:tiny-sizes/pool:L1"):
             self.assertIn(name, timed)
         for entry in self.benchmarks:

@@ -38,11 +38,14 @@ COUNTERS = ("ticks_per_call", "bytes_per_tick", "calls_per_second", "bytes_per_s
 # The move and fill families share the pools (move_set_output_test.py checks them).
 MOVE_SET_ROUTINES = ("fast_move", "memmove", "move_movsb", "fast_move_vs_memmove",
                      "fast_set", "memset", "set_stosb", "fast_set_vs_memset")
-COPY_ROUTINES = "^(fast_copy|memcpy|load_store_loop_64|copy_[a-z0-9_]+)"
+COPY_ROUTINES = "^(fast_copy(_vs_memcpy)?|memcpy|load_store_loop_64|copy_[a-z0-9_]+)"
+COPY_PAIR = "fast_copy_vs_memcpy"
+PAIR_COUNTERS = ("ratio", "trials", "challenger_ticks", "reference_ticks")
 
 
 def copy_pool_names(names: list[str]) -> list[str]:
-    return [name for name in names if "/pool:" in name and name.split("/")[0] not in MOVE_SET_ROUTINES]
+    """The copy routines' pool benchmarks, without the pairs."""
+    return [name for name in names if "/pool:" in name and name.split("/")[0] not in MOVE_SET_ROUTINES + (COPY_PAIR,)]
 
 
 def runner() -> list[str]:
@@ -138,6 +141,13 @@ class WorkloadFamiliesTest(unittest.TestCase):
         self.assertIn("fast_copy/distribution:recorded-65537/pool:LLC", listed)
         self.assertNotIn("fast_copy/distribution:recorded-65537/pool:L2", listed)
 
+    def test_pairs_fast_copy_with_memcpy_on_every_distribution_it_replays(self):
+        expected = {name.replace("fast_copy/", f"{COPY_PAIR}/", 1) for name in copy_pool_names(self.listed)
+                    if name.startswith("fast_copy/distribution:")}
+        listed = {name for name in self.listed if name.startswith(f"{COPY_PAIR}/") and "/pool:" in name}
+        self.assertEqual(listed, expected)
+        self.assertIn(f"{COPY_PAIR}/distribution:service-2/pool:L1", listed)
+
     def test_leaves_out_routines_that_cannot_take_any_call(self):
         families = {name.split("/")[0] for name in copy_pool_names(self.listed)}
         self.assertEqual(families, set(self.routines()))
@@ -157,16 +167,17 @@ class WorkloadFamiliesTest(unittest.TestCase):
         self.assertIn("fast_copy/distribution:tiny-sizes/pool:L1", timed)
         self.assertIn("memcpy/size:4096/pool:L1", timed)
         self.assertIn("copy_movsb/size:262144/pool:LLC", timed)
+        self.assertIn(f"{COPY_PAIR}/distribution:tiny-sizes/pool:L1", timed)
         for entry in self.benchmarks:
             self.assertFalse(entry.get("error_occurred"), entry)
             self.assertGreater(entry["iterations"], 0, entry["name"])
-            for counter in COUNTERS:
+            for counter in PAIR_COUNTERS if entry["name"].startswith(COPY_PAIR) else COUNTERS:
                 self.assertGreater(entry[counter], 0.0, f"{entry['name']} {counter}")
 
     def test_counts_the_calls_of_a_replay(self):
         # tiny-sizes copies 3, 8 or 9 bytes: between 3 and 9 per call.
         for entry in self.benchmarks:
-            if "/distribution:tiny-sizes/" in entry["name"]:
+            if "/distribution:tiny-sizes/" in entry["name"] and not entry["name"].startswith(COPY_PAIR):
                 bytes_per_call = entry["bytes_per_tick"] * entry["ticks_per_call"]
                 self.assertGreater(bytes_per_call, 3.0, entry["name"])
                 self.assertLess(bytes_per_call, 9.0, entry["name"])

@@ -854,9 +854,10 @@ MOVE_SET_RULES = [
                                   requires("vmovdqu64", "vmovntdq", "sfence")]),
     # Fills up to 64 bytes: one masked store.
     Rule(r"set_avx512bw", [requires("bzhi", "kmovq", "vmovdqu8")]),
-    # Moves up to 64 bytes: unmasked pieces, since a masked store does not
-    # forward to the next move's load of the bytes it wrote.
-    Rule(r"move_avx512bw", [forbids("kmovq", "vmovdqu8")]),
+    # Moves up to 64 bytes: one masked load and store, and plain pieces for
+    # blocks less than 64 bytes apart (a masked store does not forward to the
+    # next move's load of the bytes it wrote).
+    Rule(r"move_avx512bw", [requires("bzhi", "kmovq", "vmovdqu8")]),
     # Fills past 64 bytes: plain overlapping stores, measured faster than
     # masked ones.
     Rule(r"set_avx512bw", [forbids("vpcmpltub")]),

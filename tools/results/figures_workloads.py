@@ -3,7 +3,10 @@
 - ROUTINE/distribution:NAME/pool:LEVEL: per distribution and pool, the median
   ticks per call of each routine (fewer is faster) and fast_copy's speed
   relative to memcpy (memcpy's ticks per call over fast_copy's; above 1:
-  fast_copy is faster);
+  fast_copy is faster); with the pairs in the run
+  (fast_copy_vs_memcpy/distribution:NAME/pool:LEVEL), the paired ratio (the
+  median over alternating trials of memcpy's ticks over fast_copy's) and its
+  95% interval beside it;
 - ROUTINE/size:N/pool:LEVEL: per size and pool, the median bytes per tick of
   each routine and fast_copy's over memcpy's.
 
@@ -23,6 +26,8 @@ ROUTINE_ORDER = ("fast_copy", "fast_copy_tuned", "memcpy", "copy_movsb", "load_s
 TITLES = {"fast_copy_tuned": "tuned", "copy_movsb": "movsb", "load_store_loop_64": "loop64"}
 POOL_ORDER = ("L1", "L2", "LLC", "cold")
 KIB, MIB = 1 << 10, 1 << 20
+PAIR = "fast_copy_vs_memcpy"
+PAIR_COUNTERS = ("ratio", "ratio_low", "ratio_high")
 
 
 @dataclass(frozen=True)
@@ -104,14 +109,25 @@ FAMILIES = (
 )
 
 
-def table(medians: dict[Workload, float], family: Family) -> list[str]:
+def paired_interval(low: float | None, high: float | None) -> str:
+    return "-" if low is None or high is None else f"{low:.3f} to {high:.3f}"
+
+
+def table(medians: dict[Workload, float], family: Family,
+          pairs: dict[str, dict[Workload, float]] | None = None) -> list[str]:
     """Rows of (subject, pool), in the order the subjects first appear (sizes
     from the smallest) and the pools from L1 outwards; a column per routine,
     then fast/memcpy; with a tuned binding in the run, tuned/memcpy and
-    tuned/fast too (the plan's gain over the untuned binding)."""
+    tuned/fast too (the plan's gain over the untuned binding); with pairs
+    (counter -> workload -> median), the paired ratio and its interval."""
     kind = family.kind
+    pairs = pairs or {}
+    # In the run's order, as the routines' medians are.
+    paired = [workload for workload in pairs.get("ratio", {}) if workload.kind == kind and workload.routine == PAIR]
     mine = {workload: value for workload, value in medians.items() if workload.kind == kind}
-    routines = ordered({workload.routine for workload in mine}, ROUTINE_ORDER)
+    for workload in paired:
+        mine.setdefault(Workload("", kind, workload.subject, workload.pool), 0.0)
+    routines = ordered({workload.routine for workload in mine if workload.routine}, ROUTINE_ORDER)
     subjects = list(dict.fromkeys(workload.subject for workload in mine))
     if kind == "size":
         subjects.sort(key=int)
@@ -119,6 +135,8 @@ def table(medians: dict[Workload, float], family: Family) -> list[str]:
     header = [kind, "pool"] + [TITLES.get(routine, routine) for routine in routines] + ["fast/memcpy"]
     if tuned:
         header += ["tuned/memcpy", "tuned/fast"]
+    if paired:
+        header += ["paired", "interval"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     for subject in subjects:
         for pool in ordered({workload.pool for workload in mine if workload.subject == subject}, POOL_ORDER):
@@ -129,6 +147,10 @@ def table(medians: dict[Workload, float], family: Family) -> list[str]:
             if tuned:
                 cells.append(cell(family.speed_over_memcpy(values.get("fast_copy_tuned"), values.get("memcpy")), 3))
                 cells.append(cell(family.speed_over_memcpy(values.get("fast_copy_tuned"), values.get("fast_copy")), 3))
+            if paired:
+                ratio, low, high = (pairs.get(counter, {}).get(Workload(PAIR, kind, subject, pool))
+                                    for counter in PAIR_COUNTERS)
+                cells += [cell(ratio, 3), paired_interval(low, high)]
             lines.append("| " + " | ".join(cells) + " |")
     return lines
 
@@ -136,8 +158,13 @@ def table(medians: dict[Workload, float], family: Family) -> list[str]:
 def report(document: dict) -> str:
     """The tables of the families the document holds; empty if none."""
     lines: list[str] = []
+    pairs = {counter: workload_medians(document, counter) for counter in PAIR_COUNTERS}
     for family in FAMILIES:
         medians = workload_medians(document, family.counter)
-        if any(workload.kind == family.kind for workload in medians):
-            lines += [f"## {family.heading}", "", family.explanation, ""] + table(medians, family) + [""]
+        if any(workload.kind == family.kind for workload in list(medians) + list(pairs["ratio"])):
+            explanation = family.explanation
+            if any(workload.kind == family.kind and workload.routine == PAIR for workload in pairs["ratio"]):
+                explanation += (" paired: the median over alternating trials of memcpy's ticks over "
+                                "fast_copy's (above 1: fast_copy is faster), and its 95% interval.")
+            lines += [f"## {family.heading}", "", explanation, ""] + table(medians, family, pairs) + [""]
     return "".join(line + "\n" for line in lines)

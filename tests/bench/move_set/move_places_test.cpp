@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "bench/memory/copy_blocks.h"
 #include "bench/move_set/move_places.h"
+#include "bench/move_set/move_set_cases.h"
 #include "bench/move_set/system_move_set.h"
 #include "kernels/copy_movsb.h"
 #include "kernels/set_stosb.h"
@@ -54,6 +56,48 @@ TEST(MovesCorrectly, PassesAnExactMoveAndCatchesWrongOnes)
             }
         }
     }
+}
+
+// A chain's two blocks never overlap, however far its count goes, and each
+// call after the first moves back what the one before it moved.
+TEST(ChainCases, DisjointBlocksInTheRoomMovedBackAndForth)
+{
+    for (const std::uint64_t count : {1u, 64u, 65u, 4096u}) {
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        const std::vector<MoveCase> cases = move_cases(count);
+        ASSERT_EQ(cases.back().direction, MoveDirection::chain);
+        const MoveCase chain = cases.back();
+        EXPECT_GE(chain.distance, count + chain_gap);
+        const CopyBlocks blocks(move_set_room(count));
+        ASSERT_LE(chain.distance + count, blocks.room());
+        const MovePlaces first = move_places(blocks, chain);
+        EXPECT_EQ(first.source, blocks.destination(0));
+        EXPECT_EQ(first.destination, blocks.destination(chain.distance));
+        const MovePlaces second = next_places(first, chain);
+        EXPECT_EQ(second.destination, first.source);
+        EXPECT_EQ(second.source, first.destination);
+        EXPECT_EQ(next_places(second, chain).destination, first.destination);
+        EXPECT_TRUE(moves_correctly(system_memmove, blocks, chain));
+        EXPECT_TRUE(moves_correctly(copy_movsb, blocks, chain));
+        EXPECT_FALSE(moves_correctly(move_one_short, blocks, chain));
+    }
+    EXPECT_NE(move_cases(chain_largest_count + 1).back().direction, MoveDirection::chain);
+}
+
+TEST(MoveCaseNames, NameEveryCase)
+{
+    EXPECT_EQ(move_case_name({8, MoveDirection::chain, 72}), "size:8/chain");
+    EXPECT_EQ(move_case_name({8, MoveDirection::backward, 24}), "size:8/backward:24");
+}
+
+// Every case but a chain repeats its move on the same blocks.
+TEST(MovePlaces, RepeatForEveryOtherCase)
+{
+    const CopyBlocks blocks(4096 + 128);
+    const MoveCase forward{4096, MoveDirection::forward, 24};
+    const MovePlaces places = move_places(blocks, forward);
+    EXPECT_EQ(next_places(places, forward).destination, places.destination);
+    EXPECT_EQ(next_places(places, forward).source, places.source);
 }
 
 TEST(SetsCorrectly, PassesAnExactFillAndCatchesALongOne)

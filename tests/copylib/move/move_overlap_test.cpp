@@ -105,6 +105,27 @@ TEST_P(MoveOverlapTest, EveryDistanceBothDirectionsLowThreshold)
     sweep(GetParam().routine);
 }
 
+// Backward moves past the level-1 and level-2 cache sizes take other loops
+// (aligned loads from 64 KiB, a prefetch from 1 MiB that reaches below the
+// block): each exact at the guard pages, at distances within and beyond a
+// vector and a page.
+TEST_P(MoveOverlapTest, LongBackwardMovesAtEveryLoop)
+{
+    constexpr std::size_t largest = (std::size_t{1} << 20) + 4097;
+    ReferenceRegion region(2 * largest + 4096);
+    for (const std::size_t count : {std::size_t{65535}, std::size_t{65536}, std::size_t{65600},
+                                    (std::size_t{1} << 20) - 1, std::size_t{1} << 20, largest}) {
+        const auto n = static_cast<std::ptrdiff_t>(count);
+        for (const std::ptrdiff_t distance : {std::ptrdiff_t{1}, std::ptrdiff_t{24}, std::ptrdiff_t{63},
+                                              std::ptrdiff_t{64}, std::ptrdiff_t{100}, std::ptrdiff_t{4096}, n - 1}) {
+            for (const Placement placement : {Placement{Edge::start, 0}, Placement{Edge::end, 0},
+                                              Placement{Edge::start, 33}}) {
+                ASSERT_TRUE(move_and_check(region, GetParam().routine, count, distance, placement));
+            }
+        }
+    }
+}
+
 // A count of 0 touches no memory: both addresses may point into guard pages.
 TEST_P(MoveOverlapTest, ZeroCountTouchesNothing)
 {
