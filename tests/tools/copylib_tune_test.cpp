@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <thread>
+#include <sched.h>
 #include <unistd.h>
 #include <vector>
 
@@ -181,7 +181,11 @@ TEST(CopylibTune, EndsWithOneLineWhenMemoryOrAThreadIsRefused)
         {"ulimit -v 300000", "copylib_tune: cannot "},
         {"ulimit -s 4000000; ulimit -v 6000000", "copylib_tune: cannot start thread "},
     };
-    const bool several = std::thread::hardware_concurrency() > 2 && sysconf(_SC_NPROCESSORS_ONLN) > 2;
+    // The tool starts a thread per processor it may run on (taskset narrows
+    // that), so the thread case needs more than two of those.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const bool several = sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 2;
     for (const auto &[limits, said] : cases) {
         SCOPED_TRACE(limits);
         if (std::string(said).find("thread") != std::string::npos && !several) continue;
