@@ -24,6 +24,25 @@ struct CompareLanes<Avx512Vectors> {
     // A bit per byte, set where the bytes differ.
     using Difference = std::uint64_t;
 
+    // -1, 0 or 1: the order of the first differing bytes of two vectors,
+    // without a branch (whether the blocks are equal is as hard to predict as
+    // a coin) and without loading the bytes again. The lowest differing byte
+    // is the lowest set bit of above | below; it is in one of the two.
+    [[COPYLIB_AVX512_TARGET]] static int order_of(const __m512i &x, const __m512i &y)
+    {
+        const std::uint64_t above = _mm512_cmpgt_epu8_mask(x, y);
+        const std::uint64_t below = _mm512_cmplt_epu8_mask(x, y);
+        const std::uint64_t first = (above | below) & (0 - (above | below));
+        return static_cast<int>((above & first) != 0) - static_cast<int>((below & first) != 0);
+    }
+    // The order of the V::size bytes at a and b.
+    [[COPYLIB_AVX512_TARGET]] static int order_of(const unsigned char *a, const unsigned char *b)
+    {
+        V::Vector x, y;
+        V::load(x, a);
+        V::load(y, b);
+        return order_of(x, y);
+    }
     // 0 to 64 bytes: the masked-off bytes load as zero in both and compare
     // equal.
     template <class Answer>
@@ -33,12 +52,10 @@ struct CompareLanes<Avx512Vectors> {
         const __mmask64 inside = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(count));
         const __m512i x = _mm512_maskz_loadu_epi8(inside, a);
         const __m512i y = _mm512_maskz_loadu_epi8(inside, b);
-        const std::uint64_t bytes = _mm512_cmpneq_epi8_mask(x, y);
         if constexpr (!Answer::ordered) {
-            return bytes != 0;
+            return _mm512_cmpneq_epi8_mask(x, y) != 0;
         } else {
-            if (bytes == 0) return 0;
-            return Answer::at(a, b, compare_answers::lowest_bit(bytes));
+            return order_of(x, y);
         }
     }
     [[COPYLIB_AVX512_TARGET]] static std::uint64_t differing_bytes(const unsigned char *a, const unsigned char *b)

@@ -14,6 +14,9 @@
 // change with the instruction set (-Wpsabi).
 //   differing_bytes(a, b)       a bit per byte of the vector, set where the
 //                               bytes differ
+//   order_of(a, b)              optional: -1, 0 or 1, the order of the
+//                               first differing bytes of one vector pair,
+//                               found without a branch
 #pragma once
 
 template <class V>
