@@ -20,6 +20,7 @@ int fuzz_blocks_overlap(const std::uint8_t *data, std::size_t size);
 int fuzz_count_ranges(const std::uint8_t *data, std::size_t size);
 int fuzz_move(const std::uint8_t *data, std::size_t size);
 int fuzz_set(const std::uint8_t *data, std::size_t size);
+int fuzz_compare(const std::uint8_t *data, std::size_t size);
 
 struct FuzzTarget {
     const char *name; // also the folder of its seeds and regression inputs
@@ -37,4 +38,5 @@ inline constexpr FuzzTarget fuzz_targets[] = {
     {"count_ranges", fuzz_count_ranges},
     {"move", fuzz_move},
     {"set", fuzz_set},
+    {"compare", fuzz_compare},
 };

@@ -62,7 +62,7 @@ CompareDistributionReading parse_compare_distribution(std::string_view text, std
 CompareDistributionReading read_compare_distribution(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return fault("cannot read the compare distribution " + path);
+    if (!file) return fault("compare distribution " + path + ": cannot be opened");
     std::ostringstream text;
     text << file.rdbuf();
     CompareDistributionReading reading =

@@ -100,16 +100,23 @@ std::vector<std::string> shipped_files(const std::string &folder, const std::str
 
 // Every file read, each stated in the context; false after reporting every
 // fault.
-bool read_distributions(const std::vector<std::string> &paths, std::vector<CompareDistribution> &distributions)
+bool read_distributions(const std::vector<std::string> &paths, std::vector<CompareDistribution> &distributions,
+                        std::vector<std::string> &names)
 {
     bool all = true;
     for (const std::string &path : paths) {
         CompareDistributionReading reading = read_compare_distribution(path);
+        if (reading.ok() && std::find(names.begin(), names.end(), reading.distribution.name) != names.end()) {
+            // Two files of one name would register the same benchmarks twice.
+            reading.fault = "compare distribution " + path + ": another distribution is already named " +
+                            reading.distribution.name;
+        }
         if (!reading.ok()) {
             std::fprintf(stderr, "copy_suite: %s\n", reading.fault.c_str());
             all = false;
             continue;
         }
+        names.push_back(reading.distribution.name);
         benchmark::AddCustomContext("compare_distribution_" + reading.distribution.name, path);
         distributions.push_back(std::move(reading.distribution));
     }
@@ -130,9 +137,10 @@ bool register_compares(const WorkloadOptions &workload_options, const CompareOpt
         return false;
     }
     std::vector<CompareDistribution> order_distributions, difference_distributions, own;
-    bool read = read_distributions(order_files, order_distributions);
-    read = read_distributions(difference_files, difference_distributions) && read;
-    read = read_distributions(options.distribution_paths, own) && read;
+    std::vector<std::string> names;
+    bool read = read_distributions(order_files, order_distributions, names);
+    read = read_distributions(difference_files, difference_distributions, names) && read;
+    read = read_distributions(options.distribution_paths, own, names) && read;
     if (!read) return false;
     order_distributions.insert(order_distributions.end(), own.begin(), own.end());
     difference_distributions.insert(difference_distributions.end(), own.begin(), own.end());
