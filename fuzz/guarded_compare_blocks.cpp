@@ -54,6 +54,7 @@ void GuardedCompareBlocks::compare_and_check(CompareFunction routine, const char
         std::memcmp(second_.begin(), second_pattern_.data(), second_start) == 0 &&
         std::memcmp(b + count, second_pattern_.data() + second_start + count, second_.size() - second_start - count) == 0;
     std::memcpy(b, second_pattern_.data() + second_start, count);
+    if (!second_unchanged_but_block) std::memcpy(second_.begin(), second_pattern_.data(), second_.size());
     if (!first_unchanged) std::memcpy(first_.begin(), first_pattern_.data(), first_.size());
     const bool right = answer == CompareAnswer::order ? (result > 0) - (result < 0) == expected
                                                       : (result != 0) == (expected != 0);

@@ -141,11 +141,10 @@ inline int compare_pairs(const unsigned char *a, const unsigned char *b, const s
             any |= bytes[i];
         }
         if (any == 0) return 0;
-        std::uint64_t position = at[N - 1] + compare_answers::lowest_bit(bytes[N - 1]);
-        for (std::size_t i = N - 1; i-- > 0;) {
-            if (bytes[i] != 0) position = at[i] + compare_answers::lowest_bit(bytes[i]);
-        }
-        return Answer::at(a, b, position);
+        // Some mask is not 0: the first such one holds the first difference.
+        std::size_t i = 0;
+        while (bytes[i] == 0) ++i;
+        return Answer::at(a, b, at[i] + compare_answers::lowest_bit(bytes[i]));
     } else {
         typename L::Difference found, more;
         L::difference(found, a + at[0], b + at[0]);

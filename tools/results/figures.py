@@ -24,7 +24,8 @@ their own after these, one per thread count (tools/results/figures_threads.py).
 A file that holds the workload families (size distributions and fixed sizes
 in cache-state pools) gets their tables too, after these: see
 figures_workloads.py; and one that holds the move and fill families theirs,
-last: see figures_move_set.py.
+last: see figures_move_set.py; then the compare family's: see
+figures_compare.py.
 """
 
 from __future__ import annotations
@@ -35,6 +36,7 @@ import sys
 from dataclasses import dataclass, field
 from pathlib import Path
 
+import figures_compare
 import figures_move_set
 import figures_paired
 import figures_threads
@@ -287,7 +289,8 @@ def read_medians(path: Path, required: bool = True) -> dict[Case, float]:
     document = json.loads(path.read_text())
     medians = median_rates(document)
     if (not medians and required and not figures_workloads.has_results(document) and
-            not figures_paired.paired_results(document) and not figures_move_set.has_results(document)):
+            not figures_paired.paired_results(document) and not figures_move_set.has_results(document) and
+            not figures_compare.has_results(document)):
         raise ValueError(f"{path}: no copy_suite results with bytes_per_tick")
     return medians
 
@@ -315,6 +318,7 @@ def main(argv: list[str]) -> int:
     print(figures_threads.report(threads, thread_baseline), end="")
     print(figures_workloads.report(json.loads(arguments.results.read_text())), end="")
     print(figures_move_set.report(json.loads(arguments.results.read_text())), end="")
+    print(figures_compare.report(json.loads(arguments.results.read_text())), end="")
     return 0
 
 
