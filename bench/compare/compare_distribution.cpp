@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "bench/workloads/size_distribution.h"
+
 namespace {
 
 CompareDistributionReading fault(std::string text) { return {{}, std::move(text)}; }
@@ -29,6 +31,19 @@ bool parse_pair(std::string_view text, std::uint64_t &size, double &probability)
 CompareDistributionReading parse_compare_distribution(std::string_view text, std::string name)
 {
     std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.find(':') == std::string_view::npos) {
+        // The copy family's format, as the preload library records compares.
+        const DistributionReading plain = parse_size_distribution(text, name);
+        if (!plain.ok()) return fault(plain.fault);
+        CompareDistributionReading reading{{std::move(name), {}}, {}};
+        const std::vector<double> &probabilities = plain.distribution.probabilities;
+        for (std::size_t size = 0; size < probabilities.size(); ++size) {
+            if (probabilities[size] > 0) {
+                reading.distribution.sizes.push_back({static_cast<std::uint32_t>(size), probabilities[size]});
+            }
+        }
+        return reading;
+    }
     if (line.ends_with('\r')) line.remove_suffix(1);
     std::map<std::uint64_t, double> sizes;
     double sum = 0;

@@ -2,7 +2,9 @@
 // probabilities, read from the first line of a file of `value:probability`
 // pairs (bench/distributions/compare/README.md). The later lines (overlap,
 // alignment) are not used: the calls' blocks never overlap and their offsets
-// are drawn as the copy family's are.
+// are drawn as the copy family's are. A file in the copy family's format
+// (one line of probabilities of the sizes 0, 1, 2, ..., as the preload
+// library records compares in PATH.compare) is read as well.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,8 @@ struct CompareDistributionReading {
 
 // The first line's pairs: a size (a decimal integer) and a finite
 // non-negative probability, comma-separated; their sum above 0. A size given
-// twice adds up. Anything else is a fault that says where.
+// twice adds up. A first line without a colon is read in the copy family's
+// format. Anything else is a fault that says where.
 CompareDistributionReading parse_compare_distribution(std::string_view text, std::string name);
 
 // Reads the file at `path`; a fault names the file.

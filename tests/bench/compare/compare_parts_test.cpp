@@ -29,6 +29,17 @@ TEST(CompareDistribution, ReadsTheFirstLineNormalisedAndIgnoresTheOthers)
     EXPECT_DOUBLE_EQ(reading.distribution.sizes[1].probability, 0.75);
 }
 
+// What the preload library records for compares: the copy family's format.
+TEST(CompareDistribution, ReadsARecordingInTheCopyFormat)
+{
+    const CompareDistributionReading reading = parse_compare_distribution("0,0.25,0,0.75\n", "recorded");
+    ASSERT_TRUE(reading.ok()) << reading.fault;
+    ASSERT_EQ(reading.distribution.sizes.size(), 2u);
+    EXPECT_EQ(reading.distribution.sizes[0].size, 1u);
+    EXPECT_DOUBLE_EQ(reading.distribution.sizes[1].probability, 0.75);
+    EXPECT_FALSE(parse_compare_distribution("0,x\n", "bad").ok());
+}
+
 TEST(CompareDistribution, RefusesWhatIsNotPairsOfASizeAndAProbability)
 {
     const struct {
@@ -37,6 +48,7 @@ TEST(CompareDistribution, RefusesWhatIsNotPairsOfASizeAndAProbability)
     } cases[] = {
         {"", "pair 1 of the first line is not SIZE:PROBABILITY"},
         {"1:0.5,2", "pair 2 of the first line is not SIZE:PROBABILITY: \"2\""},
+        {"\n1:1", "pair 1"},
         {"1:0.5,-2:0.5", "pair 2"},
         {"1:-0.5", "pair 1"},
         {"1:nan", "pair 1"},
