@@ -14,6 +14,7 @@
 
 #include "bench/memory/copy_blocks.h"
 #include "bench/copy_routines.h"
+#include "bench/compare/register_compares.h"
 #include "bench/memory/huge_pages_option.h"
 #include "bench/move_set/register_move_set.h"
 #include "bench/offsets/register_copies.h"
@@ -40,11 +41,13 @@ void bind_fast_copy()
 
 int run(int argc, char **argv)
 {
-    print_own_options_if_help_asked(argc, argv, "copy_suite", move_set_options_help);
+    print_own_options_if_help_asked(argc, argv, "copy_suite",
+                                    (std::string(move_set_options_help) + compare_options_help).c_str());
     benchmark::Initialize(&argc, argv);
     use_huge_pages_if_asked(argc, argv);
     const WorkloadOptions workload_options = take_workload_options(argc, argv);
     const MoveSetOptions move_set_options = take_move_set_options(argc, argv);
+    const CompareOptions compare_options = take_compare_options(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::string why;
     if (!write_results_beside_target(why)) {
@@ -59,6 +62,7 @@ int run(int argc, char **argv)
     register_thread_copies(routines);
     if (!register_workloads(routines, workload_options)) return 1;
     if (!register_move_set(workload_options, move_set_options)) return 1;
+    if (!register_compares(workload_options, compare_options)) return 1;
     const std::string unwritten = run_benchmarks_with_canary();
     benchmark::Shutdown();
     release_blocks();

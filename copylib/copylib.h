@@ -1,5 +1,5 @@
-/* The copy library's public interface: the copy, move and fill entry points,
- * each bound on its first call to the routine that suits the processor, and
+/* The copy library's public interface: the copy, move, fill and compare entry
+ * points, each bound on its first call to the routine that suits the processor, and
  * the processor facts that choose them. Plain C functions, usable from C and
  * C++. */
 #ifndef COPYLIB_COPYLIB_H
@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "copylib/compare_function.h"
 #include "copylib/copy_function.h"
 #include "copylib/copylib_export.h"
 #include "copylib/set_function.h"
@@ -50,6 +51,24 @@ COPYLIB_API void *fast_set(void *destination, int value, uint64_t count);
  * before the first call, the chosen routines afterwards. Run no selection. */
 COPYLIB_API CopyFunction get_fast_move_target(void);
 COPYLIB_API SetFunction get_fast_set_target(void);
+
+/* Compares count bytes of first and second as unsigned char, as memcmp does:
+ * less than, equal to or greater than 0 as first is below, equal to or above
+ * second at the first byte where they differ (only the sign is promised).
+ * Reads no byte outside the two blocks but within the aligned 16-byte units
+ * their bytes lie in. Bound on its first call like fast_move. */
+COPYLIB_API int fast_compare(const void *first, const void *second, uint64_t count);
+
+/* 0 when count bytes of first and second are equal, otherwise not 0, as
+ * bcmp does; cheaper than fast_compare when the order does not matter. Reads
+ * and binds like fast_compare. */
+COPYLIB_API int fast_differ(const void *first, const void *second, uint64_t count);
+
+/* The routines fast_compare and fast_differ forward to now: their
+ * dispatchers before the first call, the chosen routines afterwards. Run no
+ * selection. */
+COPYLIB_API CompareFunction get_fast_compare_target(void);
+COPYLIB_API CompareFunction get_fast_differ_target(void);
 
 /* How far the processor gets up the chain of instruction-set tests:
  * 4, 5, 6, 8 to 16. 11 or more: AVX usable; 15: AVX-512F; 16: AVX-512BW/DQ/VL. */

@@ -21,6 +21,7 @@ int fuzz_count_ranges(const std::uint8_t *data, std::size_t size);
 int fuzz_move(const std::uint8_t *data, std::size_t size);
 int fuzz_set(const std::uint8_t *data, std::size_t size);
 int fuzz_percent_text(const std::uint8_t *data, std::size_t size);
+int fuzz_compare(const std::uint8_t *data, std::size_t size);
 
 struct FuzzTarget {
     const char *name; // also the folder of its seeds and regression inputs
@@ -39,4 +40,5 @@ inline constexpr FuzzTarget fuzz_targets[] = {
     {"move", fuzz_move},
     {"set", fuzz_set},
     {"percent_text", fuzz_percent_text},
+    {"compare", fuzz_compare},
 };

@@ -19,10 +19,11 @@ constexpr std::uint64_t large_bucket_lower_bound(int bucket)
 }
 
 // Which record a call is counted in: copies (memcpy, __memcpy_chk, mempcpy,
-// overlapping or not), moves (memmove, __memmove_chk) and fills (memset,
-// __memset_chk, bzero).
-enum class CallFamily : unsigned char { copy, move, set };
-inline constexpr CallFamily call_families[] = {CallFamily::copy, CallFamily::move, CallFamily::set};
+// overlapping or not), moves (memmove, __memmove_chk), fills (memset,
+// __memset_chk, bzero) and compares (memcmp, bcmp, __memcmpeq).
+enum class CallFamily : unsigned char { copy, move, set, compare };
+inline constexpr CallFamily call_families[] = {CallFamily::copy, CallFamily::move, CallFamily::set,
+                                               CallFamily::compare};
 
 struct CopySizeCounts {
     std::uint64_t exact[largest_exact_size + 1];

@@ -82,7 +82,7 @@ __attribute__((destructor)) void finish_recording()
         summaries[static_cast<unsigned>(family)] = summarize(counts_at_exit);
     }
     if (summary_wanted()) {
-        char line[512];
+        char line[640];
         format_summary(summaries, line, sizeof line);
         report(line);
     }

@@ -95,6 +95,7 @@ const char *record_suffix(CallFamily family)
     case CallFamily::copy: return "";
     case CallFamily::move: return ".move";
     case CallFamily::set: return ".set";
+    case CallFamily::compare: return ".compare";
     }
     return "";
 }

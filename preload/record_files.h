@@ -10,7 +10,7 @@
 
 // What a family's files add to COPYLIB_RECORD: nothing for the copies (the
 // record as it was before the other families had one), ".move" for
-// memmove's, ".set" for memset's.
+// memmove's, ".set" for memset's, ".compare" for memcmp's.
 const char *record_suffix(CallFamily family);
 
 // False when a file could not be written; `error` then says which and why.

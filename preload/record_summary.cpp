@@ -75,6 +75,7 @@ const char *family_prefix(CallFamily family)
     case CallFamily::copy: return "";
     case CallFamily::move: return "; memmove ";
     case CallFamily::set: return "; memset ";
+    case CallFamily::compare: return "; memcmp ";
     }
     return "";
 }

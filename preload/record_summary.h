@@ -24,6 +24,6 @@ RecordSummary summarize(const CopySizeCounts &counts);
 // The copies' figures, then each other family's under the name of its
 // function: "copylib_preload: 1000 calls, 131072 bytes, median 64 B, 90th
 // percentile 65536 B, 50.0% at or below 64 B; memmove 10 calls, 80 bytes,
-// ...; memset 0 calls, 0 bytes", with a line end. `summaries` in the order
+// ...; memset 0 calls, 0 bytes; memcmp 0 calls, 0 bytes", with a line end. `summaries` in the order
 // of call_families.
 void format_summary(const RecordSummary (&summaries)[std::size(call_families)], char *line, std::size_t size);

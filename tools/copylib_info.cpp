@@ -37,6 +37,11 @@
 //   move_routine: <move_sse2 | move_avx | move_avx512bw>
 //   set_routine: <set_sse2 | set_avx | set_avx512bw>
 //
+// Then the routines fast_compare and fast_differ bind here:
+//
+//   compare_routine: <compare_sse2 | compare_avx | compare_avx512bw>
+//   differ_routine: <differ_sse2 | differ_avx | differ_avx512bw>
+//
 // Keys are lower case with underscores and never contain ": ", so a script
 // splits each line at the first ": ". Later keys may be added at the end.
 // Exit status 0.
@@ -44,6 +49,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "copylib/compare/compare_names.h"
 #include "copylib/copylib.h"
 #include "copylib/move/move_names.h"
 #include "copylib/processor/nontemporal_threshold_default.h"
@@ -199,6 +205,16 @@ void print_move_and_set_routines()
     std::printf("set_routine: %s\n", set_routine_name(get_fast_set_target()));
 }
 
+// Likewise: a count of 0 reads nothing.
+void print_compare_routines()
+{
+    const unsigned char unused = 0;
+    fast_compare(&unused, &unused, 0);
+    fast_differ(&unused, &unused, 0);
+    std::printf("compare_routine: %s\n", compare_routine_name(get_fast_compare_target()));
+    std::printf("differ_routine: %s\n", compare_routine_name(get_fast_differ_target()));
+}
+
 } // namespace
 
 int main()
@@ -211,5 +227,6 @@ int main()
     print_threshold_source();
     print_plan();
     print_move_and_set_routines();
+    print_compare_routines();
     return standard_output_status("copylib_info");
 }

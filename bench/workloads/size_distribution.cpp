@@ -76,9 +76,11 @@ std::string too_large()
            " bytes a distribution file may have (32 bytes for each of its most entries)";
 }
 
+} // namespace
+
 // A regular file, or a pipe (`--distribution=<(command)`) read up to the
 // bound; nothing else, since a device such as /dev/zero never ends.
-std::string read_whole_file(const std::string &path, std::string &fault)
+std::string read_distribution_file(const std::string &path, std::string &fault)
 {
     // O_NONBLOCK: a FIFO with no writer must not hang the suite at its
     // start; it reads as empty instead.
@@ -121,8 +123,6 @@ std::string read_whole_file(const std::string &path, std::string &fault)
     return text;
 }
 
-} // namespace
-
 DistributionReading parse_size_distribution(std::string_view text, std::string name)
 {
     DistributionReading reading{{std::move(name), {}}, {}};
@@ -164,7 +164,7 @@ DistributionReading parse_size_distribution(std::string_view text, std::string n
 DistributionReading read_size_distribution(const std::string &path)
 {
     std::string fault;
-    const std::string text = read_whole_file(path, fault);
+    const std::string text = read_distribution_file(path, fault);
     DistributionReading reading = fault.empty()
                                       ? parse_size_distribution(text, std::filesystem::path(path).stem().string())
                                       : DistributionReading{{}, fault};

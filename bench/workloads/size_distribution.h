@@ -31,6 +31,10 @@ struct DistributionReading {
 // accepted; anything else that is not a finite non-negative number is a fault.
 DistributionReading parse_size_distribution(std::string_view text, std::string name);
 
+// The text of the file at `path`, a regular file or a pipe, within
+// most_distribution_bytes; empty with `fault` saying why it could not be had.
+std::string read_distribution_file(const std::string &path, std::string &fault);
+
 // Reads the file at `path`: a regular file or a pipe, within
 // most_distribution_bytes; a fault names the file.
 DistributionReading read_size_distribution(const std::string &path);

@@ -1,6 +1,7 @@
 #include "copylib/testing/testing_reset.h"
 
 #include "copylib/processor/data_cache_info.h"
+#include "copylib/compare/fast_compare_target.h"
 #include "copylib/fast_copy_target.h"
 #include "copylib/move/fast_move_target.h"
 #include "copylib/set/fast_set_target.h"
@@ -38,5 +39,7 @@ void reset_copylib_state()
     fast_copy_target.store(fast_copy_dispatch, std::memory_order_relaxed);
     fast_move_target.store(fast_move_dispatch, std::memory_order_relaxed);
     fast_set_target.store(fast_set_dispatch, std::memory_order_relaxed);
+    fast_compare_target.store(fast_compare_dispatch, std::memory_order_relaxed);
+    fast_differ_target.store(fast_differ_dispatch, std::memory_order_relaxed);
     reset_tuning_state();
 }

@@ -38,6 +38,8 @@ COUNTERS = ("ticks_per_call", "bytes_per_tick", "calls_per_second", "bytes_per_s
 # The move and fill families share the pools (move_set_output_test.py checks them).
 MOVE_SET_ROUTINES = ("fast_move", "memmove", "move_movsb", "fast_move_vs_memmove",
                      "fast_set", "memset", "set_stosb", "fast_set_vs_memset")
+# So does the compare family, in pools of its own (compare_output_test.py).
+COMPARE_ROUTINES = ("fast_compare", "memcmp", "fast_compare_vs_memcmp", "fast_differ", "bcmp", "fast_differ_vs_bcmp")
 COPY_ROUTINES = "^(fast_copy(_vs_memcpy)?|memcpy|load_store_loop_64|copy_[a-z0-9_]+)"
 COPY_PAIR = "fast_copy_vs_memcpy"
 PAIR_COUNTERS = ("ratio", "trials", "challenger_ticks", "reference_ticks")
@@ -45,7 +47,8 @@ PAIR_COUNTERS = ("ratio", "trials", "challenger_ticks", "reference_ticks")
 
 def copy_pool_names(names: list[str]) -> list[str]:
     """The copy routines' pool benchmarks, without the pairs."""
-    return [name for name in names if "/pool:" in name and name.split("/")[0] not in MOVE_SET_ROUTINES + (COPY_PAIR,)]
+    return [name for name in names
+            if "/pool:" in name and name.split("/")[0] not in MOVE_SET_ROUTINES + COMPARE_ROUTINES + (COPY_PAIR,)]
 
 
 def runner() -> list[str]:

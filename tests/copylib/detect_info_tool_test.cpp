@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "copylib/compare/compare_names.h"
+#include "copylib/compare/fast_compare_target.h"
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
 #include "copylib/move/fast_move_target.h"
@@ -55,10 +57,11 @@ std::string hex(std::uint32_t value)
     return text;
 }
 
-// The two lines after the plan's, each tested on its own.
+// The lines after the plan's, each tested on its own.
 bool is_move_or_set_line(const std::string &line)
 {
-    return line.starts_with("move_routine: ") || line.starts_with("set_routine: ");
+    return line.starts_with("move_routine: ") || line.starts_with("set_routine: ") ||
+           line.starts_with("compare_routine: ") || line.starts_with("differ_routine: ");
 }
 
 TEST(CopylibInfoTool, PrintsTheLibrarysFactsOnePerLine)
@@ -97,13 +100,17 @@ TEST(CopylibInfoTool, PrintsTheLibrarysFactsOnePerLine)
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], expected[i].first + ": " + expected[i].second);
 }
 
-// The last two lines: the routines fast_move and fast_set bind in this process.
-TEST(CopylibInfoTool, EndsWithTheMoveAndFillRoutines)
+// The last four lines: the routines fast_move, fast_set, fast_compare and
+// fast_differ bind in this process.
+TEST(CopylibInfoTool, EndsWithTheMoveFillAndCompareRoutines)
 {
     const std::vector<std::string> lines = run_tool();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], std::string("move_routine: ") + move_routine_name(select_move_routine()));
-    EXPECT_EQ(lines.back(), std::string("set_routine: ") + set_routine_name(select_set_routine()));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[lines.size() - 4], std::string("move_routine: ") + move_routine_name(select_move_routine()));
+    EXPECT_EQ(lines[lines.size() - 3], std::string("set_routine: ") + set_routine_name(select_set_routine()));
+    EXPECT_EQ(lines[lines.size() - 2],
+              std::string("compare_routine: ") + compare_routine_name(select_compare_routine()));
+    EXPECT_EQ(lines.back(), std::string("differ_routine: ") + compare_routine_name(select_differ_routine()));
 }
 
 // The tool run with variables set for it alone (the threshold's unless named).

@@ -329,6 +329,13 @@ def no_instruction_beyond_sse2(routine: Routine) -> list[str]:
     return [f"beyond SSE2: {i}" for i in routine.instructions if beyond_sse2(i)]
 
 
+def no_instruction_beyond_sse2_but_bit_scans(routine: Routine) -> list[str]:
+    """Baseline only, but TZCNT allowed: the compiler's form of a bit scan of
+    a value known not to be 0. Its encoding is REP BSF, which a processor
+    without BMI1 runs as BSF, with the same result for such a value."""
+    return [f"beyond SSE2: {i}" for i in routine.instructions if beyond_sse2(i) and i.mnemonic != "tzcnt"]
+
+
 @dataclass(frozen=True)
 class VectorForm:
     """One allowed vector instruction: a mnemonic, optionally with its
@@ -871,6 +878,20 @@ MOVE_SET_RULES = [
     Rule(r"set_(sse2|avx|avx512bw)", [forbids("movsb"), requires("stos")]),
 ]
 
+# fast_compare's and fast_differ's routines: the same discipline per width.
+# The 64-byte ones compare straight to mask registers, the blocks up to 64
+# bytes through byte-masked loads; the 32-byte ones test 32 bytes with VPTEST
+# and leave every 256-bit path through VZEROUPPER. No calls (no compare of
+# the C library).
+COMPARE_RULES = [
+    Rule(r"(compare|differ)_(sse2|avx|avx512bw)", [no_calls, forbids("movsb", "stos", "cmpsb")]),
+    Rule(r"(compare|differ)_sse2", [no_instruction_beyond_sse2_but_bit_scans, requires("pcmpeqb", "pmovmskb")]),
+    Rule(r"(compare|differ)_avx", [no_registers("zmm"), vzeroupper_before_exits, no_wide_after_vzeroupper,
+                                   forbids("kmovq", "vmovdqu8"), requires("vptest", "vzeroupper", "vpcmpeqb")]),
+    Rule(r"(compare|differ)_avx512bw", [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
+                                        requires("bzhi", "kmovq", "vmovdqu8", "vpcmpneqb")]),
+]
+
 DISPATCH_RULES = [
     Rule(r"fast_copy", [forwards_through("fast_copy_target")]),
     # Run before the processor is known: baseline code only.
@@ -880,6 +901,9 @@ DISPATCH_RULES = [
     Rule(r"fast_set", [forwards_through("fast_set_target")]),
     Rule(r"fast_(move|set)_dispatch|select_(move|set)_routine|vector_width_for_processor",
          [no_instruction_beyond_sse2]),
+    Rule(r"fast_compare", [forwards_through("fast_compare_target")]),
+    Rule(r"fast_differ", [forwards_through("fast_differ_target")]),
+    Rule(r"fast_(compare|differ)_dispatch|select_(compare|differ)_routine", [no_instruction_beyond_sse2]),
 ]
 
 KERNEL_RULES = [
@@ -916,6 +940,7 @@ RULES = [
     *UNALIGNED_LOAD_RULES,
     *TUNING_RULES,
     *MOVE_SET_RULES,
+    *COMPARE_RULES,
     *DISPATCH_RULES,
     *KERNEL_RULES,
 ]

@@ -19,7 +19,7 @@ echo "$contents"
 for path in /usr/bin/copy_bench_dispatch /usr/bin/copy_bench_movsb /usr/bin/copy_bench_stream /usr/bin/copylib_info \
     /usr/bin/copylib_tune /usr/lib/libcopylib_preload.so \
     /usr/include/copylib/copylib.h /usr/include/copylib/copy_function.h /usr/include/copylib/copylib_export.h \
-    /usr/include/copylib/set_function.h \
+    /usr/include/copylib/set_function.h /usr/include/copylib/compare_function.h \
     /usr/lib/libcopylib.a /usr/lib/cmake/copylib/copylibConfig.cmake /usr/lib/cmake/copylib/copylibConfigVersion.cmake \
     /usr/lib/cmake/copylib/copylibTargets.cmake /usr/lib/pkgconfig/copylib.pc /usr/share/doc/copylib/interface.md; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"

@@ -26,6 +26,7 @@ run_consumer() {
     echo "$output"
     grep -q "^copies: exact" <<<"$output" || fail "the consumer did not check its copies"
     grep -q "^moves and fills: exact" <<<"$output" || fail "the consumer did not check its moves and fills"
+    grep -q "^compares: right" <<<"$output" || fail "the consumer did not check its compares"
 }
 
 installed() {
@@ -34,7 +35,7 @@ installed() {
     cmake --install "$build" --prefix "$prefix" >/dev/null
     local headers
     headers=$(cd "$prefix/include/copylib" && ls | tr '\n' ' ')
-    [[ $headers == "copy_function.h copylib.h copylib_export.h set_function.h " ]] ||
+    [[ $headers == "compare_function.h copy_function.h copylib.h copylib_export.h set_function.h " ]] ||
         fail "installed headers are not the public ones: $headers"
     local leaked
     leaked=$(find "$prefix" -name '*testing*')

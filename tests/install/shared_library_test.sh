@@ -24,7 +24,8 @@ readelf -d "$build/programs/copy_bench_dispatch" | grep -q 'NEEDED.*\[libcopylib
     fail "copy_bench_dispatch does not load libcopylib.so.1"
 
 exported=$(nm -D --defined-only "$library" | awk '{print $3}' | sort | tr '\n' ' ')
-expected="data_cache_size fast_copy fast_move fast_set get_fast_copy_target get_fast_move_target get_fast_set_target \
+expected="data_cache_size fast_compare fast_copy fast_differ fast_move fast_set get_fast_compare_target get_fast_copy_target \
+get_fast_differ_target get_fast_move_target get_fast_set_target \
 get_nontemporal_threshold instruction_set_level \
 processor_identity set_nontemporal_threshold store256_rating unaligned_load_rating "
 [[ $exported == "$expected" ]] || fail "libcopylib.so exports: $exported"

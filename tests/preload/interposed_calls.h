@@ -12,6 +12,7 @@
 extern void *__memcpy_chk(void *destination, const void *source, size_t count, size_t destination_size);
 extern void *__memmove_chk(void *destination, const void *source, size_t count, size_t destination_size);
 extern void *__memset_chk(void *destination, int value, size_t count, size_t destination_size);
+extern int __memcmpeq(const void *first, const void *second, size_t count);
 
 static void *(*volatile copy)(void *, const void *, size_t) = memcpy;
 static void *(*volatile copy_to_end)(void *, const void *, size_t) = mempcpy;
@@ -21,5 +22,8 @@ static void *(*volatile checked_move)(void *, const void *, size_t, size_t) = __
 static void *(*volatile fill)(void *, int, size_t) = memset;
 static void *(*volatile checked_fill)(void *, int, size_t, size_t) = __memset_chk;
 static void (*volatile zero)(void *, size_t) = bzero;
+static int (*volatile compare)(const void *, const void *, size_t) = memcmp;
+static int (*volatile differ)(const void *, const void *, size_t) = bcmp;
+static int (*volatile differ_for_compilers)(const void *, const void *, size_t) = __memcmpeq;
 
 #endif

@@ -13,6 +13,7 @@ struct PreloadLibrary {
     using Fill = void *(*)(void *, int, std::size_t);
     using CheckedFill = void *(*)(void *, int, std::size_t, std::size_t);
     using Zero = void (*)(void *, std::size_t);
+    using Compare = int (*)(const void *, const void *, std::size_t);
 
     PreloadLibrary()
     {
@@ -26,6 +27,9 @@ struct PreloadLibrary {
         memset = function<Fill>("memset");
         memset_chk = function<CheckedFill>("__memset_chk");
         bzero = function<Zero>("bzero");
+        memcmp = function<Compare>("memcmp");
+        bcmp = function<Compare>("bcmp");
+        memcmpeq = function<Compare>("__memcmpeq");
     }
 
     // Every function found, and each the library's own: with RTLD_LOCAL dlsym
@@ -37,7 +41,9 @@ struct PreloadLibrary {
         for (void *f : {reinterpret_cast<void *>(memcpy), reinterpret_cast<void *>(mempcpy),
                         reinterpret_cast<void *>(memcpy_chk), reinterpret_cast<void *>(memmove),
                         reinterpret_cast<void *>(memmove_chk), reinterpret_cast<void *>(memset),
-                        reinterpret_cast<void *>(memset_chk), reinterpret_cast<void *>(bzero)}) {
+                        reinterpret_cast<void *>(memset_chk), reinterpret_cast<void *>(bzero),
+                        reinterpret_cast<void *>(memcmp), reinterpret_cast<void *>(bcmp),
+                        reinterpret_cast<void *>(memcmpeq)}) {
             if (f == nullptr || dladdr(f, &info) == 0 || std::strcmp(info.dli_fname, library_name()) != 0) return false;
         }
         return true;
@@ -52,6 +58,9 @@ struct PreloadLibrary {
     Fill memset = nullptr;
     CheckedFill memset_chk = nullptr;
     Zero bzero = nullptr;
+    Compare memcmp = nullptr;
+    Compare bcmp = nullptr;
+    Compare memcmpeq = nullptr;
 
 private:
     template <class Function>

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Checks the preload library's dynamic symbols: it offers exactly memcpy,
-__memcpy_chk, mempcpy, memmove, __memmove_chk, memset, __memset_chk and bzero,
-and never calls any of them itself (through its own procedure linkage table
+__memcpy_chk, mempcpy, memmove, __memmove_chk, memset, __memset_chk, bzero,
+memcmp, bcmp and __memcmpeq, and never calls any of them itself (through its own procedure linkage table
 it would reach its own function and recurse)."""
 import argparse
 import subprocess
 import sys
 
-INTERPOSED = {"memcpy", "__memcpy_chk", "mempcpy", "memmove", "__memmove_chk", "memset", "__memset_chk", "bzero"}
+INTERPOSED = {"memcpy", "__memcpy_chk", "mempcpy", "memmove", "__memmove_chk", "memset", "__memset_chk", "bzero",
+              "memcmp", "bcmp", "__memcmpeq"}
 
 
 def dynamic_symbols(nm, library, which):

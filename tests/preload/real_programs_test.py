@@ -2,9 +2,10 @@
 """Runs an unmodified system program twice, without and with the preload
 library, and checks that both runs give the same output and exit status and
 that the preloaded run really went through the library (its recording counted
-calls; for the programs known to move and fill, moves and fills too).
+calls; for the programs known to move, fill and compare, moves, fills and
+compares too).
 
-    real_programs_test.py --preload LIBRARY gzip|sort|python3|sha256sum|tar|perl|cmake
+    real_programs_test.py --preload LIBRARY gzip|sort|python3|sha256sum|tar|perl|cmake|git|gcc
 """
 import argparse
 import os
@@ -15,8 +16,9 @@ import subprocess
 import sys
 import tempfile
 
-SUMMARY = re.compile(r"^copylib_preload: (\d+) calls.*?; memmove (\d+) calls.*?; memset (\d+) calls.*\n", re.MULTILINE)
-FAMILIES = ("copy", "move", "set")
+SUMMARY = re.compile(r"^copylib_preload: (\d+) calls.*?; memmove (\d+) calls.*?; memset (\d+) calls.*?"
+                     r"; memcmp (\d+) calls.*\n", re.MULTILINE)
+FAMILIES = ("copy", "move", "set", "compare")
 
 # Byte strings built, sliced, joined and hashed: the interpreter copies
 # buffers of many sizes for this.
@@ -87,8 +89,8 @@ class Runner:
 
     def check_recorded(self, families):
         """Each of `families` must have recorded calls, in the summaries and
-        in its record files (PATH, PATH.move, PATH.set)."""
-        suffixes = {"copy": ".csv", "move": ".csv.move", "set": ".csv.set"}
+        in its record files (PATH, PATH.move, PATH.set, PATH.compare)."""
+        suffixes = {"copy": ".csv", "move": ".csv.move", "set": ".csv.set", "compare": ".csv.compare"}
         for family in families:
             recorded = any(os.path.getsize(os.path.join(self.records, name)) > 1
                            for name in os.listdir(self.records) if name.endswith(suffixes[family]))
@@ -160,11 +162,49 @@ def check_tar(runner, folder):
     runner.run_both(["tar", "-tvf", archive])
 
 
+def check_git(runner, folder):
+    """A repository of a few commits built without the library; then the
+    commands that read it, hash, diff and verify, with and without it."""
+    repository = os.path.join(folder, "repository")
+    os.makedirs(repository)
+    environment = clean_environment()
+    environment.update(GIT_AUTHOR_NAME="a", GIT_AUTHOR_EMAIL="a@example.com", GIT_COMMITTER_NAME="a",
+                       GIT_COMMITTER_EMAIL="a@example.com", GIT_AUTHOR_DATE="@0 +0000",
+                       GIT_COMMITTER_DATE="@0 +0000", GIT_CONFIG_NOSYSTEM="1", HOME=folder)
+
+    def git(*arguments):
+        subprocess.run(["git", "-C", repository, *arguments], env=environment, check=True, capture_output=True)
+
+    git("init", "-q", "-b", "main")
+    for commit in range(4):
+        for index in range(20):
+            write(os.path.join(repository, f"file{index}.txt"), generated_text(2000 + 997 * index + commit * 13,
+                                                                               100 * commit + index))
+        git("add", "-A")
+        git("commit", "-q", "-m", f"commit {commit}")
+    for command in (["log", "--stat", "--format=%H %s"], ["diff", "HEAD~3", "HEAD"], ["fsck", "--full"],
+                    ["rev-list", "--objects", "--all"], ["grep", "-c", "ab", "HEAD~1"]):
+        runner.run_both(["git", "-C", repository, "-c", "core.pager=cat", *command])
+
+
+# Enough C for the compiler to look up many names and compare many strings.
+C_PROGRAM = "".join(f"struct record{i} {{ int field{i}; char name{i}[{i + 1}]; }};\n"
+                    f"static int function{i}(struct record{i} *r) {{ return r->field{i} * {i} + r->name{i}[0]; }}\n"
+                    f"int call{i}(void) {{ struct record{i} r = {{{i}, \"x\"}}; return function{i}(&r); }}\n"
+                    for i in range(400))
+
+
+def check_gcc(runner, folder):
+    source = write(os.path.join(folder, "program.c"), C_PROGRAM.encode())
+    runner.run_both(["gcc", "-O2", "-S", "-o", "-", source])
+
+
 # Each check, and the families of calls its program is known to make through
 # the library.
-CHECKS = {"gzip": (check_gzip, ["copy"]), "sort": (check_sort, ["copy", "move"]),
+CHECKS = {"gzip": (check_gzip, ["copy"]), "sort": (check_sort, ["copy", "move", "compare"]),
           "python3": (check_python3, ["copy"]), "sha256sum": (check_sha256sum, ["copy"]),
-          "tar": (check_tar, ["copy"]), "perl": (check_perl, FAMILIES), "cmake": (check_cmake, FAMILIES)}
+          "tar": (check_tar, ["copy"]), "perl": (check_perl, FAMILIES), "cmake": (check_cmake, FAMILIES),
+          "git": (check_git, ["copy", "compare"]), "gcc": (check_gcc, ["copy", "compare"])}
 
 
 def main():

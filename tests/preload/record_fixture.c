@@ -1,7 +1,7 @@
 /* A program making known copies, moves and fills, run under the preload
  * library by the recorder tests. Every call goes through a pointer, so the
  * compiler cannot replace it by inline moves; nothing else in the program
- * calls memcpy, memmove or memset.
+ * calls memcpy, memmove, memset or memcmp.
  *
  *   record_fixture threads      4 threads, each the calls of `per_thread`
  *   record_fixture first-copy   a copy, a move and a fill before any
@@ -22,9 +22,10 @@
 
 enum { thread_count = 4 };
 
-enum Routine { plain, to_end, checked, moved, moved_checked, filled, filled_checked, zeroed };
+enum Routine { plain, to_end, checked, moved, moved_checked, filled, filled_checked, zeroed, compared, differed,
+               differed_for_compilers };
 
-/* Copies: 1000 calls in all; moves: 400; fills: 400. */
+/* Copies: 1000 calls in all; moves: 400; fills: 400; compares: 400. */
 static const struct {
     size_t size;
     int calls;
@@ -34,7 +35,28 @@ static const struct {
     {65537, 10, plain},   {200000, 10, plain},    {1048576, 5, plain},
     {5, 40, moved},       {100, 40, moved_checked},   {70000, 20, moved},
     {0, 10, filled},      {16, 30, filled_checked},   {4096, 50, zeroed},       {65536, 10, filled},
+    {0, 10, compared},    {8, 50, compared},          {33, 30, differed},       {70000, 10, differed_for_compilers},
 };
+
+/* The sign of the first differing bytes, by a loop of our own. */
+static int loop_sign(const unsigned char *first, const unsigned char *second, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        if (first[i] != second[i]) return first[i] < second[i] ? -1 : 1;
+    return 0;
+}
+
+static int compared_correctly(enum Routine routine, const unsigned char *first, const unsigned char *second,
+                              size_t size)
+{
+    const int expected = loop_sign(first, second, size);
+    if (routine == compared) {
+        const int result = compare(first, second, size);
+        return (result > 0) - (result < 0) == expected;
+    }
+    const int result = routine == differed ? differ(first, second, size) : differ_for_compilers(first, second, size);
+    return (result != 0) == (expected != 0);
+}
 
 static int copied_correctly(const unsigned char *destination, const unsigned char *source, size_t size)
 {
@@ -78,6 +100,10 @@ static int one_call(enum Routine routine, unsigned char *destination, const unsi
     case zeroed:
         zero(destination, size);
         return filled_correctly(destination, 0, size);
+    case compared:
+    case differed:
+    case differed_for_compilers:
+        return compared_correctly(routine, destination, source, size);
     }
     return 0;
 }

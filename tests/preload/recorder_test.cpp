@@ -84,7 +84,8 @@ protected:
 // Each thread: copies of 25 x 0 B, 50 x 3 B, 100 x 64 B, 50 x 64 KiB, then
 // 10 x 65537 B, 10 x 200000 B and 5 x 1 MiB (1000 calls in all); moves of
 // 40 x 5 B, 40 x 100 B, 20 x 70000 B (400); fills of 10 x 0 B, 30 x 16 B,
-// 50 x 4096 B, 10 x 64 KiB (400). Each family in its own files.
+// 50 x 4096 B, 10 x 64 KiB (400); compares of 10 x 0 B, 50 x 8 B, 30 x 33 B,
+// 10 x 70000 B (400). Each family in its own files.
 struct FamilyRecord {
     const char *suffix;
     std::map<std::size_t, std::string> distribution;
@@ -95,6 +96,7 @@ const FamilyRecord threads_records[] = {
     {"", {{0, "0.1"}, {3, "0.2"}, {64, "0.4"}, {65536, "0.2"}}, "65537,40\n131072,40\n1048576,20\n"},
     {".move", {{5, "0.4"}, {100, "0.4"}}, "65537,80\n"},
     {".set", {{0, "0.1"}, {16, "0.3"}, {4096, "0.5"}, {65536, "0.1"}}, ""},
+    {".compare", {{0, "0.1"}, {8, "0.5"}, {33, "0.3"}}, "65537,40\n"},
 };
 
 TEST_F(RecorderTest, KnownCallsFromFourThreadsGiveExactlyTheExpectedFiles)
@@ -121,7 +123,9 @@ TEST_F(RecorderTest, SummaryLineStatesCallsBytesPercentilesAndShareOfShortCallsO
                                      "memmove 400 calls, 5616800 bytes, median 100 B, "
                                      "90th percentile 65537+ B, 40.0% at or below 64 B; "
                                      "memset 400 calls, 3442560 bytes, median 4096 B, "
-                                     "90th percentile 4096 B, 40.0% at or below 64 B\n");
+                                     "90th percentile 4096 B, 40.0% at or below 64 B; "
+                                     "memcmp 400 calls, 2805560 bytes, median 8 B, "
+                                     "90th percentile 33 B, 90.0% at or below 64 B\n");
     EXPECT_TRUE(records().empty()) << "a summary alone writes no file";
 }
 
@@ -134,9 +138,10 @@ TEST_F(RecorderTest, FamilyWithoutCallsWritesAnEmptyRecordAndZerosInTheSummary)
         run_fixture({"COPYLIB_RECORD=" + path.string(), "COPYLIB_RECORD_SUMMARY=1"}, {"exit", "0"});
     ASSERT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_error, "copylib_preload: 1 calls, 8 bytes, median 8 B, 90th percentile 8 B, "
-                                     "100.0% at or below 64 B; memmove 0 calls, 0 bytes; memset 0 calls, 0 bytes\n");
+                                     "100.0% at or below 64 B; memmove 0 calls, 0 bytes; memset 0 calls, 0 bytes; "
+                                     "memcmp 0 calls, 0 bytes\n");
     EXPECT_EQ(read_file(path), distribution_line({{8, "1"}}));
-    for (const char *suffix : {".move", ".set"}) {
+    for (const char *suffix : {".move", ".set", ".compare"}) {
         SCOPED_TRACE(suffix);
         EXPECT_EQ(read_file(path.string() + suffix), "\n");
         EXPECT_EQ(read_file(path.string() + suffix + ".large"), "");
@@ -157,7 +162,7 @@ TEST_F(RecorderTest, PercentInPathBecomesTheProcessIdAndAForkedChildRecordsOnlyI
     }
     // Parent: 3 x 10 B before the fork and 1 x 30 B after; child: 5 x 20 B.
     // Each process: the copies' two files and two for each other family.
-    EXPECT_EQ(records().size(), 2 * 6u);
+    EXPECT_EQ(records().size(), 2 * 8u);
     std::vector<std::string> expected{distribution_line({{10, "0.75"}, {30, "0.25"}}), distribution_line({{20, "1"}})};
     std::sort(distributions.begin(), distributions.end());
     std::sort(expected.begin(), expected.end());

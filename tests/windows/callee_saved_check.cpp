@@ -1,4 +1,4 @@
-// Calls every copy, move and fill routine the processor can run with known
+// Calls every copy, move, fill and compare routine the processor can run with known
 // values in the registers the Windows x64 convention makes callee-saved (rbx,
 // rbp, rdi, rsi, r12 to r15, xmm6 to xmm15) and checks that each comes back
 // unchanged, and that the copy or fill itself is right. The routines use xmm6
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "copylib/compare/compare_names.h"
 #include "copylib/copylib.h"
 #include "copylib/move/move_names.h"
 #include "copylib/set/set_names.h"
@@ -162,6 +163,9 @@ struct Routine {
     // A fill routine (SetFunction), called through the same registers: the
     // value goes where a copy's source goes.
     bool fills = false;
+    // A compare routine (CompareFunction): the destination is the first
+    // block, the source the second; its int answer comes back in eax.
+    enum class Answer { none, order, difference } compares = Answer::none;
 };
 
 constexpr unsigned char fill_value = 0xC5;
@@ -171,6 +175,27 @@ constexpr unsigned char fill_value = 0xC5;
 CopyFunction registers_of(SetFunction fill)
 {
     return reinterpret_cast<CopyFunction>(reinterpret_cast<void (*)()>(fill));
+}
+
+CopyFunction registers_of(CompareFunction compare)
+{
+    return reinterpret_cast<CopyFunction>(reinterpret_cast<void (*)()>(compare));
+}
+
+// The compare routines and their entry points.
+void add_compare_routines(std::vector<Routine> &routines)
+{
+    using Answer = Routine::Answer;
+    routines.push_back({"fast_compare", registers_of(fast_compare), true, false, UINT64_MAX, false, Answer::order});
+    routines.push_back({"fast_differ", registers_of(fast_differ), true, false, UINT64_MAX, false, Answer::difference});
+    for (const RoutineEntry<CompareFunction> &entry : compare_routine_entries()) {
+        routines.push_back({entry.name, registers_of(entry.routine), instruction_set_level() >= entry.minimum_level,
+                            false, UINT64_MAX, false, Answer::order});
+    }
+    for (const RoutineEntry<CompareFunction> &entry : differ_routine_entries()) {
+        routines.push_back({entry.name, registers_of(entry.routine), instruction_set_level() >= entry.minimum_level,
+                            false, UINT64_MAX, false, Answer::difference});
+    }
 }
 
 // The move and fill routines and their entry points.
@@ -210,6 +235,7 @@ std::vector<Routine> routines()
     routines.push_back({"copy_movsb", copy_movsb, true, false});
     routines.push_back({"copy_stream_avx", copy_stream_avx, avx_usable(), true});
     add_move_and_set_routines(routines);
+    add_compare_routines(routines);
     return routines;
 }
 
@@ -244,14 +270,26 @@ public:
             source[i] = static_cast<unsigned char>(i * 7 + i / 251 + 1);
         }
 
+        // A compare's blocks differ in their last byte only, the first one
+        // above: an order answer must be above 0.
+        if (routine.compares != Routine::Answer::none && count != 0) {
+            std::memcpy(destination, source, count);
+            destination[count - 1] = static_cast<unsigned char>(source[count - 1] + 1);
+        }
         const void *second = routine.fills ? reinterpret_cast<const void *>(std::uintptr_t{fill_value}) : source;
         CheckedCall call{routine.copy, destination, second, count, nullptr, 0, known_values(), {}};
         call_with_known_registers(&call);
         ++calls_;
 
         const char *fault = nullptr;
+        const int answer = static_cast<int>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(call.result)));
         if (!(call.after == call.before)) {
             fault = "a callee-saved register changed";
+        } else if (routine.compares != Routine::Answer::none) {
+            const bool right = count == 0 ? answer == 0
+                               : routine.compares == Routine::Answer::order ? answer > 0
+                                                                            : answer != 0;
+            if (!right) fault = "the compare's answer is wrong";
         } else if (call.result != destination) {
             fault = "returned another pointer than the destination";
         } else if (routine.fills && !filled(destination, count)) {

@@ -27,7 +27,8 @@ their own after these, one per thread count (tools/results/figures_threads.py).
 A file that holds the workload families (size distributions and fixed sizes
 in cache-state pools) gets their tables too, after these: see
 figures_workloads.py; and one that holds the move and fill families theirs,
-last: see figures_move_set.py.
+last: see figures_move_set.py; then the compare family's: see
+figures_compare.py.
 """
 
 from __future__ import annotations
@@ -37,6 +38,7 @@ import sys
 from dataclasses import dataclass, field
 from pathlib import Path
 
+import figures_compare
 import figures_move_set
 import figures_paired
 import figures_threads
@@ -328,7 +330,8 @@ def read_medians(path: Path, required: bool = True) -> dict[Case, float]:
     document = read_suite_document(path)
     medians = median_rates(document)
     if (not medians and required and not failed_benchmarks(document) and not figures_workloads.has_results(document) and
-            not figures_paired.paired_results(document) and not figures_move_set.has_results(document)):
+            not figures_paired.paired_results(document) and not figures_move_set.has_results(document) and
+            not figures_compare.has_results(document)):
         raise ResultFileError(f"{path}: no copy_suite results with bytes_per_tick")
     return medians
 
@@ -371,6 +374,7 @@ def figures_text(document: dict, medians: dict[Case, float], baseline: dict[Case
         figures_threads.report(threads, thread_baseline),
         figures_workloads.report(document),
         figures_move_set.report(document),
+        figures_compare.report(document),
     ])
 
 

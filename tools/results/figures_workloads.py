@@ -53,7 +53,8 @@ def parse_workload_name(name: str) -> Workload | None:
 def parse_copy_workload_name(name: str) -> Workload | None:
     """As parse_workload_name, for the copy family's names only."""
     workload = parse_workload_name(name)
-    return workload if workload is not None and workload.routine not in suite_results.MOVE_SET_ROUTINES else None
+    return (workload if workload is not None and workload.routine not in suite_results.MOVE_SET_ROUTINES
+            and workload.routine not in suite_results.COMPARE_ROUTINES else None)
 
 
 def workload_medians(document: dict, counter: str) -> dict[Workload, float]:

@@ -11,6 +11,9 @@ KIB, MIB = 1 << 10, 1 << 20
 # the copies, and figures_move_set.py's tables are theirs.
 MOVE_SET_ROUTINES = frozenset({"fast_move", "memmove", "move_movsb", "fast_move_vs_memmove",
                                "fast_set", "memset", "set_stosb", "fast_set_vs_memset"})
+# The compare family's names (figures_compare.py).
+COMPARE_ROUTINES = frozenset({"fast_compare", "memcmp", "fast_compare_vs_memcmp",
+                              "fast_differ", "bcmp", "fast_differ_vs_bcmp"})
 
 
 def run_name_values(name: str, keys: tuple[str, ...]) -> tuple[str, dict[str, str]] | None:

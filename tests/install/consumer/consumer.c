@@ -1,7 +1,8 @@
 /* A program of another project, built against an installed copylib only:
  * it copies blocks of several sizes and alignments with fast_copy, moves
  * overlapping blocks with fast_move and fills blocks with fast_set, checks
- * each and the bytes around it, and prints the outermost data cache. */
+ * each and the bytes around it, compares blocks with fast_compare and
+ * fast_differ against a byte loop, and prints the outermost data cache. */
 #include <copylib/copylib.h>
 
 #include <stdio.h>
@@ -47,6 +48,36 @@ static int move_and_fill_are_exact(size_t count, long distance)
     return memcmp(destination, expected, sizeof destination) == 0;
 }
 
+/* The sign of the first differing bytes, as unsigned char. */
+static int byte_loop_sign(const unsigned char *a, const unsigned char *b, size_t count)
+{
+    size_t i;
+    for (i = 0; i < count; ++i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+/* Two equal blocks of count bytes, then one byte changed at position (none
+ * when position is count) both ways: 0x80 against 0x7F orders as unsigned. */
+static int compare_and_differ_agree(size_t count, size_t position)
+{
+    unsigned char *a = destination + 5, *b = source + 3;
+    int pass;
+    memcpy(a, b, count);
+    for (pass = 0; pass < 2; ++pass) {
+        int expected, ordered;
+        if (position < count) {
+            a[position] = pass ? 0x7F : 0x80;
+            b[position] = pass ? 0x80 : 0x7F;
+        }
+        expected = byte_loop_sign(a, b, count);
+        ordered = fast_compare(a, b, count);
+        if ((ordered > 0) - (ordered < 0) != expected) return 0;
+        if ((fast_differ(a, b, count) != 0) != (expected != 0)) return 0;
+    }
+    return 1;
+}
+
 int main(void)
 {
     static const size_t counts[] = {0, 1, 15, 64, 100, 4097, 65536, block_size - guard};
@@ -74,6 +105,20 @@ int main(void)
                 }
     }
     printf("moves and fills: exact\n");
+    {
+        static const size_t compare_counts[] = {0, 1, 7, 16, 33, 64, 65, 200, 4097};
+        for (size_t c = 0; c < sizeof compare_counts / sizeof compare_counts[0]; ++c) {
+            const size_t count = compare_counts[c];
+            const size_t positions[] = {0, count / 2, count - 1, count};
+            for (size_t p = 0; p < sizeof positions / sizeof positions[0]; ++p)
+                if (positions[p] <= count && !compare_and_differ_agree(count, positions[p])) {
+                    printf("fast_compare or fast_differ failed: %llu bytes, difference at %llu\n",
+                           (unsigned long long)count, (unsigned long long)positions[p]);
+                    return 1;
+                }
+        }
+    }
+    printf("compares: right\n");
     printf("outermost data cache: %llu bytes\n", (unsigned long long)data_cache_size(0));
     return 0;
 }
