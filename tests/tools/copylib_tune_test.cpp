@@ -177,8 +177,9 @@ TEST(CopylibTune, EndsWithOneLineWhenMemoryOrAThreadIsRefused)
         const char *limits;
         const char *said;
     } cases[] = {
-        // The pool, or on a machine of many processors their threads first.
-        {"ulimit -v 300000", "copylib_tune: cannot "},
+        // The 256 MiB blocks never fit in 100 MB; on a machine of many
+        // processors their threads may be refused first.
+        {"ulimit -v 100000", "copylib_tune: cannot "},
         {"ulimit -s 4000000; ulimit -v 6000000", "copylib_tune: cannot start thread "},
     };
     // The tool starts a thread per processor it may run on (taskset narrows
