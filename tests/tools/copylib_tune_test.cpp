@@ -121,7 +121,7 @@ TEST(CopylibTune, PrintsTheTablesThenOneKeyPerLine)
 }
 
 const std::string usage = "usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]\n"
-                          "                    [--min-effect=PERCENT] [--self-check] [--help]\n";
+                          "                    [--min-effect=PERCENT] [--self-check] [--libc] [--help]\n";
 
 TEST(CopylibTune, RefusesAnUnknownOption)
 {
