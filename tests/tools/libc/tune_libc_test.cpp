@@ -7,27 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/json_members.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 const std::vector<std::string> quick_run{COPYLIB_TUNE_PATH, "--libc", "--quick", "--max-size=2K"};
-
-// "key": value lines of the one-level object the tool prints.
-std::map<std::string, std::string> json_members(const std::string &text, std::vector<std::string> &order)
-{
-    std::map<std::string, std::string> members;
-    for (const std::string &line : output_lines(text)) {
-        const std::size_t open = line.find('"');
-        const std::size_t close = line.find("\": ");
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::string value = line.substr(close + 3);
-        if (!value.empty() && value.back() == ',') value.pop_back();
-        order.push_back(line.substr(open + 1, close - open - 1));
-        members[order.back()] = value;
-    }
-    return members;
-}
 
 TEST(CopylibTuneLibc, JsonNamesTheLibraryEachTunableAndTheLine)
 {
