@@ -315,6 +315,16 @@ int run_libc_mode(const LibcModeOptions &options)
     std::vector<TuneFinding> findings = common_findings(context, options.minimum_effect);
     findings.push_back(text_finding("trials_crossovers", trials_text(crossover_trials)));
     if (!rounds.empty()) findings.push_back(text_finding("trials_verification", rounds.front().trials));
+    // Each line verified, in order (the one recommended, or the whole line, once more last).
+    std::string verified, verified_json;
+    for (std::size_t r = 0; r + 1 < rounds.size(); ++r) {
+        const std::string each = merge_tunables("", rounds[r].line);
+        verified += (r == 0 ? "" : "; ") + each + ": " + rounds[r].verdict.note;
+        verified_json += std::string(r == 0 ? "" : ", ") + "{\"line\": " + text_finding("", each).json +
+                         ", \"holds\": " + (rounds[r].verdict.holds ? "true" : "false") +
+                         ", \"note\": " + text_finding("", rounds[r].verdict.note).json + "}";
+    }
+    findings.push_back({"verified", verified.empty() ? "none" : verified, "[" + verified_json + "]"});
     for (const TunableReport &report : options.json ? std::vector<TunableReport>{} : reports)
         findings.push_back(text_finding(report.listed.name, std::to_string(report.listed.value) + " in force (" +
                                                                 std::to_string(report.listed.minimum) + ".." +

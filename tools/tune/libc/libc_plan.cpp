@@ -16,7 +16,7 @@ double stage_seconds_of(TuneEffort effort)
     case TuneEffort::thorough: return 120;
     case TuneEffort::normal: break;
     }
-    return 17;
+    return 16;
 }
 
 // "32768K" as sysfs spells a cache's size.
