@@ -26,7 +26,8 @@ SizeVerdict verdict(std::uint64_t size, Leader leader)
             0, 0, 20, call};
 }
 
-// Leaders at the half octaves from 512 B, "s" second, "f" first, "." a tie.
+// Leaders at the half octaves from 512 B, "s" second, "f" first, "." a tie;
+// "u" undecided, its median far ahead, "d" undecided, far behind.
 std::vector<SizeVerdict> verdicts(const std::string &leaders)
 {
     std::vector<SizeVerdict> list;
@@ -34,6 +35,10 @@ std::vector<SizeVerdict> verdicts(const std::string &leaders)
     for (std::size_t i = 0; i < leaders.size(); ++i) {
         const Leader leader = leaders[i] == 's' ? Leader::second : leaders[i] == 'f' ? Leader::first : Leader::tie;
         list.push_back(verdict(size, leader));
+        if (leaders[i] == 'u' || leaders[i] == 'd') {
+            list.back().call = EffectCall::undecided;
+            list.back().ratio = leaders[i] == 'u' ? 1.8 : 0.6;
+        }
         size = i % 2 == 0 ? size + size / 2 : size / 3 * 4;
     }
     return list;
@@ -62,6 +67,11 @@ TEST(LibcCandidate, TheValueJustBelowWhereTheStrategyLeads)
         {"ffffffff.......", &streaming, std::nullopt},
         // Ties before the first lead: the strategy only where it led.
         {"fffffffff..ssss", &streaming, 16384},
+        // Undecided sizes between the last loss and the first lead go by
+        // their medians: one far ahead starts the strategy below it ...
+        {".fffffffffffuss", &movsb, 24576},
+        // ... one far behind above it.
+        {".fffffffffffdss", &movsb, 32768},
     };
     for (const Case &c : cases) {
         const TunableCandidate candidate = candidate_from(*c.role, verdicts(c.leaders), 513, never, 2112);

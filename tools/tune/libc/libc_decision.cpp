@@ -1,6 +1,7 @@
 #include "tools/tune/libc/libc_decision.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "tools/tune/size_text.h"
@@ -78,6 +79,19 @@ std::size_t disagreements(const std::vector<SizeVerdict> &verdicts, std::uint64_
     return count;
 }
 
+// The same by the medians of every size, decided or not: what the value
+// gives away or takes, in logarithms of the ratios.
+double weighted_disagreement(const std::vector<SizeVerdict> &verdicts, std::uint64_t value)
+{
+    double cost = 0;
+    for (const SizeVerdict &verdict : verdicts) {
+        if (!(verdict.ratio > 0)) continue;
+        const double gain = std::log(verdict.ratio);
+        cost += verdict.size <= value ? std::max(0.0, gain) : std::max(0.0, -gain);
+    }
+    return cost;
+}
+
 } // namespace
 
 TunableCandidate candidate_from(const TunableRole &role, const std::vector<SizeVerdict> &verdicts,
@@ -89,17 +103,20 @@ TunableCandidate candidate_from(const TunableRole &role, const std::vector<SizeV
         candidate.why = "keep the default: nothing was measured";
         return candidate;
     }
-    // The value the most sizes agree with; of equals the largest, so that
-    // the strategy starts only where it was seen to lead.
+    // The value the most decided sizes agree with; of equals the one the
+    // medians of all agree with best, then the largest, so that the
+    // strategy starts only where it was seen to lead.
     std::vector<std::uint64_t> values{lowest};
     for (const SizeVerdict &verdict : verdicts)
         if (verdict.size > lowest) values.push_back(verdict.size);
     values.push_back(never);
     std::uint64_t best = values.front();
     std::size_t fewest = disagreements(verdicts, best);
+    double least = weighted_disagreement(verdicts, best);
     for (const std::uint64_t value : values) {
         const std::size_t count = disagreements(verdicts, value);
-        if (count <= fewest) best = value, fewest = count;
+        const double cost = weighted_disagreement(verdicts, value);
+        if (count < fewest || (count == fewest && cost <= least + 1e-9)) best = value, fewest = count, least = cost;
     }
     const std::uint64_t top = verdicts.back().size;
     const std::string against = fewest == 0 ? "every decided size agrees"

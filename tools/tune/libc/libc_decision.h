@@ -41,8 +41,9 @@ struct TunableCandidate {
 // The library starts the strategy above the threshold (checked on the
 // running library: a copy of exactly the threshold's size takes the vector
 // loop). The value is the one the most decided sizes agree with: the
-// strategy's leads above it, its losses at or below it, of equals the
-// largest (the strategy only where it was seen to lead); one noisy size
+// strategy's leads above it, its losses at or below it; of equals the one
+// the medians of every size (decided or not) agree with best, then the
+// largest (the strategy only where it was seen to lead). One noisy size
 // cannot move it far. Never below `lowest` (the smallest value the library
 // takes); `never` (the largest) where the strategy leads nowhere, for the
 // string instructions; none for the non-temporal thresholds, whose default
