@@ -46,6 +46,8 @@ EXTERNAL = {
     "ctest": {"--test-dir", "--output-on-failure"},
     "pkg-config": {"--cflags", "--libs"},
     "hyperfine": {"--warmup", "--runs", "--export-json"},
+    "ld.so": {"--list-tunables"},
+    "ld-linux-x86-64.so.2": {"--list-tunables"},
 }
 PROJECT_FOLDERS = ("build", "docs", "driver", "copylib", "kernels", "programs", "tests", "bench", "tools", "preload",
                    "cmake", "measure")
