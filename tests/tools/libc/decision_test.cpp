@@ -138,10 +138,32 @@ TEST(LibcLine, RecommendedOnlyWhenNothingIsSlowerAndSomethingFaster)
         std::vector<CaseCall> calls;
         for (std::size_t i = 0; i < c.calls.size(); ++i)
             calls.push_back(call(LibcFunction::memcpy, 1024u << i, 0, c.calls[i], c.calls[i] == E::slower ? 0.9 : 1.2));
-        const LineVerdict verdict = judge_line(calls);
+        const LineVerdict verdict = judge_line(calls, {LibcFunction::memcpy, LibcFunction::memmove});
         EXPECT_EQ(verdict.holds, c.holds) << verdict.note;
         EXPECT_NE(verdict.note.find(c.note), std::string::npos) << verdict.note;
     }
+}
+
+TEST(LibcLine, TheFunctionsItDoesNotMoveAreItsControl)
+{
+    EXPECT_EQ(functions_moved({{"glibc.cpu.x86_rep_stosb_threshold", 786432}}),
+              (std::vector<LibcFunction>{LibcFunction::memset}));
+    EXPECT_EQ(functions_moved({{"glibc.cpu.x86_non_temporal_threshold", 1 << 23},
+                               {"glibc.cpu.x86_rep_movsb_threshold", 24576}}),
+              (std::vector<LibcFunction>{LibcFunction::memcpy, LibcFunction::memmove}));
+    // A fill threshold: a memmove case called slower is noise, not the line's.
+    const std::vector<CaseCall> calls{call(LibcFunction::memset, 4096, 0, EffectCall::faster, 1.8),
+                                      call(LibcFunction::memset, 8192, 0, EffectCall::equivalent),
+                                      call(LibcFunction::memmove, 524288, 0, EffectCall::slower, 0.95),
+                                      call(LibcFunction::memcpy, 4096, 0, EffectCall::equivalent)};
+    const LineVerdict fill = judge_line(calls, {LibcFunction::memset});
+    EXPECT_TRUE(fill.holds) << fill.note;
+    EXPECT_EQ(fill.cases, 2u);
+    EXPECT_EQ(fill.control_cases, 2u);
+    EXPECT_EQ(fill.control_false_calls, 1u);
+    EXPECT_NE(fill.note.find("1 false calls of 2"), std::string::npos) << fill.note;
+    // The same calls judged for the copies: the memmove case counts.
+    EXPECT_FALSE(judge_line(calls, {LibcFunction::memcpy, LibcFunction::memmove}).holds);
 }
 
 TEST(LibcTrials, EachProbesTicksGoToTheirCaseAndAlternative)

@@ -148,17 +148,42 @@ std::string case_call_text(const CaseCall &call)
     return text;
 }
 
-LineVerdict judge_line(const std::vector<CaseCall> &calls)
+std::vector<LibcFunction> functions_moved(const std::vector<TunableSetting> &line)
 {
-    LineVerdict verdict{false, "", {}, 0, 0, calls.size()};
+    std::vector<LibcFunction> moved;
+    const auto add = [&moved](LibcFunction function) {
+        if (std::find(moved.begin(), moved.end(), function) == moved.end()) moved.push_back(function);
+    };
+    for (const TunableSetting &setting : line) {
+        const TunableRole *role = role_of(setting.name);
+        if (role == nullptr) continue;
+        add(role->function);
+        if (role->function == LibcFunction::memcpy) add(LibcFunction::memmove);
+    }
+    return moved;
+}
+
+LineVerdict judge_line(const std::vector<CaseCall> &calls, const std::vector<LibcFunction> &moved)
+{
+    LineVerdict verdict{false, "", {}, 0, 0, 0};
     for (const CaseCall &call : calls) {
+        const bool moves = std::find(moved.begin(), moved.end(), call.probe_case.function) != moved.end();
+        if (!moves) {
+            ++verdict.control_cases;
+            verdict.control_false_calls += call.call == EffectCall::faster || call.call == EffectCall::slower;
+            continue;
+        }
+        ++verdict.cases;
         if (call.call == EffectCall::slower) verdict.slower.push_back(call);
         if (call.call == EffectCall::faster) ++verdict.faster;
         if (call.call == EffectCall::undecided) ++verdict.undecided;
     }
-    const std::string counts = std::to_string(verdict.faster) + " of " + std::to_string(calls.size()) +
-                               " cases faster, " + std::to_string(verdict.slower.size()) + " slower, " +
-                               std::to_string(verdict.undecided) + " undecided";
+    std::string counts = std::to_string(verdict.faster) + " of " + std::to_string(verdict.cases) +
+                         " cases faster, " + std::to_string(verdict.slower.size()) + " slower, " +
+                         std::to_string(verdict.undecided) + " undecided";
+    if (verdict.control_cases != 0)
+        counts += "; control, the functions it does not move: " + std::to_string(verdict.control_false_calls) +
+                  " false calls of " + std::to_string(verdict.control_cases);
     if (!verdict.slower.empty()) {
         verdict.note = "nothing recommended: the line is slower at " + case_call_text(verdict.slower.front()) +
                        (verdict.slower.size() > 1 ? " and elsewhere" : "") + " (" + counts + ")";

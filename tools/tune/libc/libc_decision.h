@@ -58,11 +58,22 @@ struct LineVerdict {
     std::size_t faster = 0;
     std::size_t undecided = 0;
     std::size_t cases = 0;
+    // The cases of the functions the line does not move: a control, each
+    // call there a false one.
+    std::size_t control_cases = 0;
+    std::size_t control_false_calls = 0;
 };
 
-// The line against the default: it holds when no case is slower beyond the
-// minimum effect and at least one is faster.
-LineVerdict judge_line(const std::vector<CaseCall> &calls);
+// The functions a line's settings move: the string-move and non-temporal
+// thresholds memcpy and memmove (one code in this library), the fill ones
+// memset.
+std::vector<LibcFunction> functions_moved(const std::vector<TunableSetting> &line);
+
+// The line against the default at the cases of the functions it moves: it
+// holds when none is slower beyond the minimum effect and at least one is
+// faster. The other functions' cases are its control: a call there says how
+// often the noise alone calls one.
+LineVerdict judge_line(const std::vector<CaseCall> &calls, const std::vector<LibcFunction> &moved);
 
 
 // "memcpy 32K at 64: 0.912 (0.890..0.931)".

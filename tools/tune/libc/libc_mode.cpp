@@ -199,7 +199,7 @@ std::vector<Verification> verify(const Context &context, const Probe &probe,
     std::vector<Verification> verifications;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         std::vector<CaseCall> calls = judge_pair(trials, 0, l + 1, minimum_effect);
-        const LineVerdict verdict = judge_line(calls);
+        const LineVerdict verdict = judge_line(calls, functions_moved(lines[l]));
         verifications.push_back({lines[l], std::move(calls), verdict, trials_text(trials)});
     }
     return verifications;
