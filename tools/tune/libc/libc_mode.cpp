@@ -258,6 +258,9 @@ int run_libc_mode(const LibcModeOptions &options)
     // Every probe on one processor: the first this process may use.
     context.processor = allowed_processors().front();
     context.pin_problem = pin_this_thread(context.processor);
+    if (!context.pin_problem.empty())
+        std::fprintf(stderr, "copylib_tune: --libc: the probes are not pinned to processor %d: %s\n",
+                     context.processor, context.pin_problem.c_str());
     const std::uint64_t kernel_cache = kernel_outermost_cache();
     context.plan = make_libc_plan(options.effort,
                                   {kernel_cache != 0 ? kernel_cache : data_cache_size(0), data_cache_size(2)},
@@ -281,6 +284,10 @@ int run_libc_mode(const LibcModeOptions &options)
         crossovers.alternatives.push_back(
             alternative_with(std::string(role.name) + "=lowest", context.baseline, {{role.name, lowest}}));
     }
+    if (reports.empty()) {
+        std::fprintf(stderr, "copylib_tune: --libc: the library takes no value of its string tunables but the default\n");
+        return 1;
+    }
     const LibcTrials crossover_trials = run_stage(crossovers, probe, context.plan, options.minimum_effect);
     std::vector<TunableSetting> line;
     for (std::size_t t = 0; t < reports.size(); ++t) {
@@ -289,7 +296,20 @@ int run_libc_mode(const LibcModeOptions &options)
         const std::vector<CaseCall> pair = judge_pair(crossover_trials, 1 + 2 * t, 2 + 2 * t, options.minimum_effect);
         report.candidate = candidate_from(role, size_verdicts(pair, role.function, options.minimum_effect),
                                           report.lowest_taken, report.listed.maximum, report.listed.value);
-        if (report.candidate.value) line.push_back({report.listed.name, *report.candidate.value});
+        if (!report.candidate.value) continue;
+        // Only a value the library takes: in the range it lists, and shown
+        // back in force (a value it drops would leave the default and the
+        // verification would time the default twice).
+        const TunableSetting setting{report.listed.name, *report.candidate.value};
+        std::string refusal = refusal_of(context.facts.tunables, setting);
+        if (refusal.empty() && !taken(context.facts.loader, context.baseline, setting))
+            refusal = setting.name + "=" + std::to_string(setting.value) + " is not taken by the library";
+        if (!refusal.empty()) {
+            report.candidate.why += "; refused: " + refusal;
+            report.candidate.value.reset();
+            continue;
+        }
+        line.push_back(setting);
     }
 
     // The whole line against the default at every case.
