@@ -230,3 +230,27 @@ TEST(ProbeCases, SpelledAndReadBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LibcLine, ASlowerCaseCountsOnlyWhenBothStagesCallIt)
+{
+    const std::vector<CaseCall> calls{call(LibcFunction::memcpy, 4096, 0, EffectCall::faster, 1.8),
+                                      call(LibcFunction::memcpy, 524288, 0, EffectCall::slower, 0.91),
+                                      call(LibcFunction::memcpy, 6u << 20, walked, EffectCall::slower, 0.85)};
+    const LineVerdict again = judge_line(calls, {LibcFunction::memcpy, LibcFunction::memmove});
+    ASSERT_FALSE(again.holds);
+    // The earlier stage called none of them slower: a false call each, the line holds.
+    const LineVerdict unconfirmed = confirmed(again, {});
+    EXPECT_TRUE(unconfirmed.holds) << unconfirmed.note;
+    EXPECT_NE(unconfirmed.note.find("2 slower in this stage alone"), std::string::npos) << unconfirmed.note;
+    // The 6 MiB loss was called before too: it stands, the 512 KiB one does not.
+    const LineVerdict twice = confirmed(again, {call(LibcFunction::memcpy, 6u << 20, walked, EffectCall::slower, 0.8),
+                                                call(LibcFunction::memset, 524288, 0, EffectCall::slower, 0.9)});
+    EXPECT_FALSE(twice.holds);
+    ASSERT_EQ(twice.slower.size(), 1u);
+    EXPECT_EQ(twice.slower.front().probe_case.size, 6u << 20);
+    EXPECT_NE(twice.note.find("slower at memcpy 6M at walk"), std::string::npos) << twice.note;
+}
+
+} // namespace

@@ -102,7 +102,8 @@ TEST(PairedRunProgram, AFailingRunStopsItWithStatusOne)
         const char *message;
     };
     const std::vector<Case> cases{
-        {{"sh", "-c", "exit 3"}, "exited with status 3 (without)"},
+        // Fails on both sides: whichever the shuffled order runs first is named.
+        {{"sh", "-c", "exit 3"}, "exited with status 3 ("},
         // Fails only with the assignment: the exit status is checked on both sides.
         {{"sh", "-c", "test -z \"$PAIRED_RUN_FAIL\""}, "exited with status 1 (with the assignments)"},
         {{"sh", "-c", "kill -9 $$"}, "ended by a signal"},

@@ -163,6 +163,37 @@ std::vector<LibcFunction> functions_moved(const std::vector<TunableSetting> &lin
     return moved;
 }
 
+namespace {
+
+std::string line_counts(const LineVerdict &verdict)
+{
+    std::string counts = std::to_string(verdict.faster) + " of " + std::to_string(verdict.cases) +
+                         " cases faster, " + std::to_string(verdict.slower.size()) + " slower, " +
+                         std::to_string(verdict.undecided) + " undecided";
+    if (verdict.control_cases != 0)
+        counts += "; control, the functions it does not move: " + std::to_string(verdict.control_false_calls) +
+                  " false calls of " + std::to_string(verdict.control_cases);
+    return counts;
+}
+
+// Holds, and the note, from the counts.
+void conclude(LineVerdict &verdict, const std::string &counts)
+{
+    verdict.holds = false;
+    if (!verdict.slower.empty()) {
+        verdict.note = "nothing recommended: the line is slower at " + case_call_text(verdict.slower.front()) +
+                       (verdict.slower.size() > 1 ? " and elsewhere" : "") + " (" + counts + ")";
+    } else if (verdict.faster == 0) {
+        verdict.note = "nothing recommended: no size faster beyond the minimum effect, the defaults are right here (" +
+                       counts + ")";
+    } else {
+        verdict.holds = true;
+        verdict.note = counts;
+    }
+}
+
+} // namespace
+
 LineVerdict judge_line(const std::vector<CaseCall> &calls, const std::vector<LibcFunction> &moved)
 {
     LineVerdict verdict{false, "", {}, 0, 0, 0};
@@ -178,21 +209,21 @@ LineVerdict judge_line(const std::vector<CaseCall> &calls, const std::vector<Lib
         if (call.call == EffectCall::faster) ++verdict.faster;
         if (call.call == EffectCall::undecided) ++verdict.undecided;
     }
-    std::string counts = std::to_string(verdict.faster) + " of " + std::to_string(verdict.cases) +
-                         " cases faster, " + std::to_string(verdict.slower.size()) + " slower, " +
-                         std::to_string(verdict.undecided) + " undecided";
-    if (verdict.control_cases != 0)
-        counts += "; control, the functions it does not move: " + std::to_string(verdict.control_false_calls) +
-                  " false calls of " + std::to_string(verdict.control_cases);
-    if (!verdict.slower.empty()) {
-        verdict.note = "nothing recommended: the line is slower at " + case_call_text(verdict.slower.front()) +
-                       (verdict.slower.size() > 1 ? " and elsewhere" : "") + " (" + counts + ")";
-    } else if (verdict.faster == 0) {
-        verdict.note = "nothing recommended: no size faster beyond the minimum effect, the defaults are right here (" +
-                       counts + ")";
-    } else {
-        verdict.holds = true;
-        verdict.note = counts;
-    }
+    conclude(verdict, line_counts(verdict));
+    return verdict;
+}
+
+LineVerdict confirmed(const LineVerdict &again, const std::vector<CaseCall> &earlier)
+{
+    LineVerdict verdict = again;
+    const std::size_t called = again.slower.size();
+    std::erase_if(verdict.slower, [&](const CaseCall &call) {
+        return std::none_of(earlier.begin(), earlier.end(),
+                            [&](const CaseCall &before) { return before.probe_case == call.probe_case; });
+    });
+    std::string counts = line_counts(verdict);
+    if (called != verdict.slower.size())
+        counts += "; " + std::to_string(called - verdict.slower.size()) + " slower in this stage alone";
+    conclude(verdict, counts);
     return verdict;
 }

@@ -76,5 +76,12 @@ std::vector<LibcFunction> functions_moved(const std::vector<TunableSetting> &lin
 LineVerdict judge_line(const std::vector<CaseCall> &calls, const std::vector<LibcFunction> &moved);
 
 
+// A line judged again on fresh trials: a case counts as slower only where
+// both stages called it slower (`earlier`: the cases an earlier stage called
+// slower for a line holding the same settings), so that one false call of a
+// shared machine cannot refuse a line, while a real loss, called twice,
+// still does. The counts are the fresh stage's.
+LineVerdict confirmed(const LineVerdict &again, const std::vector<CaseCall> &earlier);
+
 // "memcpy 32K at 64: 0.912 (0.890..0.931)".
 std::string case_call_text(const CaseCall &call);

@@ -182,6 +182,7 @@ struct Verification {
     std::vector<TunableSetting> line;
     std::vector<CaseCall> calls;
     LineVerdict verdict;
+    std::string stage;  // "verification", "confirmation"
     std::string trials; // trials_text of its stage
 };
 
@@ -200,15 +201,32 @@ std::vector<Verification> verify(const Context &context, const Probe &probe,
     for (std::size_t l = 0; l < lines.size(); ++l) {
         std::vector<CaseCall> calls = judge_pair(trials, 0, l + 1, minimum_effect);
         const LineVerdict verdict = judge_line(calls, functions_moved(lines[l]));
-        verifications.push_back({lines[l], std::move(calls), verdict, trials_text(trials)});
+        verifications.push_back({lines[l], std::move(calls), verdict, name, trials_text(trials)});
     }
     return verifications;
 }
 
-// The whole line against the default, each of its settings alone beside it;
-// when the line fails, the settings that held alone, together (verified
-// once more), or the one of them faster at the most cases. The last round
-// is the one recommended, or the whole line when nothing holds.
+// The slower cases of every earlier verification of a line that holds all
+// of `line`'s settings (itself, or a line with more).
+std::vector<CaseCall> slower_before(const std::vector<Verification> &rounds, const std::vector<TunableSetting> &line)
+{
+    std::vector<CaseCall> slower;
+    for (const Verification &round : rounds) {
+        const bool covers = std::all_of(line.begin(), line.end(), [&](const TunableSetting &setting) {
+            return std::any_of(round.line.begin(), round.line.end(),
+                               [&](const TunableSetting &other) { return other.name == setting.name; });
+        });
+        if (covers) slower.insert(slower.end(), round.verdict.slower.begin(), round.verdict.slower.end());
+    }
+    return slower;
+}
+
+// The whole line against the default, each of its settings alone beside it.
+// When the whole line fails, once more on fresh trials, beside the settings
+// that held alone together: a case is slower only where both stages said
+// so. Then the first that holds of the whole line, the settings that held
+// together, and the single one faster at the most cases. The last round is
+// the one recommended, or the whole line when nothing holds.
 std::vector<Verification> verify_line(const Context &context, const Probe &probe,
                                       const std::vector<TunableSetting> &line, double minimum_effect)
 {
@@ -216,19 +234,33 @@ std::vector<Verification> verify_line(const Context &context, const Probe &probe
     if (line.size() > 1)
         for (const TunableSetting &setting : line) lines.push_back({setting});
     std::vector<Verification> rounds = verify(context, probe, lines, minimum_effect, "verification");
-    std::size_t best = 0;
+    if (rounds.front().verdict.holds) {
+        const Verification whole = rounds.front();
+        rounds.push_back(whole);
+        return rounds;
+    }
     std::vector<TunableSetting> held;
-    for (std::size_t r = 1; r < rounds.size() && !rounds.front().verdict.holds; ++r) {
-        if (!rounds[r].verdict.holds) continue;
-        held.push_back(rounds[r].line.front());
-        if (best == 0 || rounds[r].verdict.faster > rounds[best].verdict.faster) best = r;
+    for (std::size_t r = 1; r < rounds.size(); ++r)
+        if (rounds[r].verdict.holds) held.push_back(rounds[r].line.front());
+    const bool together = held.size() > 1 && held.size() < line.size();
+    if (together) lines.push_back(held);
+    const std::vector<Verification> first = rounds;
+    std::vector<Verification> again = verify(context, probe, lines, minimum_effect, "confirmation");
+    for (Verification &round : again) round.verdict = confirmed(round.verdict, slower_before(first, round.line));
+    rounds.insert(rounds.end(), again.begin(), again.end());
+    // In order of preference: the whole line, the settings that held together.
+    if (again.front().verdict.holds) {
+        rounds.push_back(again.front());
+        return rounds;
     }
-    const Verification chosen = rounds[best];
-    if (held.size() > 1) {
-        rounds.push_back(verify(context, probe, {held}, minimum_effect, "verification of the settings that held").front());
-        if (rounds.back().verdict.holds) return rounds;
+    if (together && again.back().verdict.holds) {
+        rounds.push_back(again.back());
+        return rounds;
     }
-    rounds.push_back(chosen);
+    std::size_t best = 0;
+    for (std::size_t r = 1; r < line.size() + 1 && line.size() > 1; ++r)
+        if (again[r].verdict.holds && (best == 0 || again[r].verdict.faster > again[best].verdict.faster)) best = r;
+    rounds.push_back(again[best]);
     return rounds;
 }
 
@@ -335,12 +367,18 @@ int run_libc_mode(const LibcModeOptions &options)
     std::vector<TuneFinding> findings = common_findings(context, options.minimum_effect);
     findings.push_back(text_finding("trials_crossovers", trials_text(crossover_trials)));
     if (!rounds.empty()) findings.push_back(text_finding("trials_verification", rounds.front().trials));
+    for (const Verification &round : rounds)
+        if (round.stage == "confirmation") {
+            findings.push_back(text_finding("trials_confirmation", round.trials));
+            break;
+        }
     // Each line verified, in order (the one recommended, or the whole line, once more last).
     std::string verified, verified_json;
     for (std::size_t r = 0; r + 1 < rounds.size(); ++r) {
         const std::string each = merge_tunables("", rounds[r].line);
-        verified += (r == 0 ? "" : "; ") + each + ": " + rounds[r].verdict.note;
-        verified_json += std::string(r == 0 ? "" : ", ") + "{\"line\": " + text_finding("", each).json +
+        verified += (r == 0 ? "" : "; ") + rounds[r].stage + " of " + each + ": " + rounds[r].verdict.note;
+        verified_json += std::string(r == 0 ? "" : ", ") + "{\"stage\": " + text_finding("", rounds[r].stage).json +
+                         ", \"line\": " + text_finding("", each).json +
                          ", \"holds\": " + (rounds[r].verdict.holds ? "true" : "false") +
                          ", \"note\": " + text_finding("", rounds[r].verdict.note).json + "}";
     }
