@@ -140,7 +140,7 @@ TEST(LibcIdentity, RefusesWhatIsNotATunableGnuLibrary)
         {{"/lib64/ld-linux-x86-64.so.2", "2.36", 0, listed}, ""},
         {{"", "2.36", -1, {}}, "statically linked"},
         // Another C library: no gnu_get_libc_version, whatever its loader prints.
-        {{"/lib/ld-musl-x86_64.so.1", "", 1, {}}, "not the GNU C library"},
+        {{"/lib/ld-other-x86_64.so.1", "", 1, {}}, "not the GNU C library"},
         // Older than 2.33: the loader refuses the option.
         {{"/lib64/ld-linux-x86-64.so.2", "2.31", 127, {}}, "does not list its tunables"},
         {{"/lib64/ld-linux-x86-64.so.2", "2.36", 0, parse_tunables_list("glibc.rtld.nns: 0x4 (min: 0x1, max: 0x10)\n")},
