@@ -123,7 +123,7 @@ TunableCandidate candidate_from(const TunableRole &role, const std::vector<SizeV
                                             : std::to_string(fewest) + " decided sizes disagree";
     if (best >= top) {
         if (!role.never_is_a_choice) {
-            candidate.why = "keep the default: " + strategy + " leads at no size up to " + size_text(top);
+            candidate.why = "keep the default: no lead of " + strategy + " up to " + size_text(top);
             return candidate;
         }
         best = never;

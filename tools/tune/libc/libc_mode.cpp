@@ -264,6 +264,17 @@ std::vector<Verification> verify_line(const Context &context, const Probe &probe
     return rounds;
 }
 
+// "2112 in force (512..2^64-1); recommended 24576: REP MOVSB above 24K (…)".
+std::string tunable_text(const TunableReport &report)
+{
+    const std::optional<std::uint64_t> &value = report.candidate.value;
+    const std::string verdict = report.recommended ? "recommended " + std::to_string(*value)
+                                : value            ? std::string("refused by the verification")
+                                                   : std::string("not recommended");
+    return std::to_string(report.listed.value) + " in force (" + std::to_string(report.listed.minimum) + ".." +
+           std::to_string(report.listed.maximum) + "); " + verdict + ": " + report.candidate.why;
+}
+
 } // namespace
 
 int run_libc_mode(const LibcModeOptions &options)
@@ -384,11 +395,7 @@ int run_libc_mode(const LibcModeOptions &options)
     }
     findings.push_back({"verified", verified.empty() ? "none" : verified, "[" + verified_json + "]"});
     for (const TunableReport &report : options.json ? std::vector<TunableReport>{} : reports)
-        findings.push_back(text_finding(report.listed.name, std::to_string(report.listed.value) + " in force (" +
-                                                                std::to_string(report.listed.minimum) + ".." +
-                                                                std::to_string(report.listed.maximum) + "); " +
-                                                                (report.recommended ? "recommended " + std::to_string(*report.candidate.value) : "not recommended") +
-                                                                ": " + report.candidate.why));
+        findings.push_back(text_finding(report.listed.name, tunable_text(report)));
     findings.push_back(text_finding("recommendation_note", note));
     findings.push_back(text_finding("glibc_tunables", holds ? value : "none"));
     if (options.json) {
