@@ -5,7 +5,9 @@
 // COPYLIB_MEDIUM_COPY.
 //
 // Usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]
-//                     [--min-effect=PERCENT] [--self-check] [--help]
+//                     [--min-effect=PERCENT] [--self-check] [--libc] [--help]
+// --libc measures the system C library's tunables instead
+// (tools/tune/libc/libc_mode.h).
 // Standard output: the tables, then one `key: value` per line (or, with
 // --json, the same keys as one JSON object and nothing else; with --env,
 // only the line that applies the plan, or nothing: then standard error says
@@ -37,6 +39,7 @@
 #include "measure/threads/processor_pinning.h"
 #include "tools/tune/canary_rule.h"
 #include "tools/tune/crossover.h"
+#include "tools/tune/libc/libc_mode.h"
 #include "tools/tune/percent_text.h"
 #include "tools/tune/self_check.h"
 #include "tools/tune/size_text.h"
@@ -48,7 +51,7 @@
 namespace {
 
 constexpr const char *usage = "usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]\n"
-                              "                    [--min-effect=PERCENT] [--self-check] [--help]\n";
+                              "                    [--min-effect=PERCENT] [--self-check] [--libc] [--help]\n";
 
 // The medium path is measured up to here: it is built for a few KiB.
 constexpr std::uint64_t medium_top = 16 * 1024;
@@ -69,6 +72,7 @@ struct Options {
     std::uint64_t max_size = 0; // for quick checks and tests: stop the sizes here
     double minimum_effect = default_minimum_effect;
     bool self_check = false; // the variant against itself
+    bool libc = false;       // the C library's tunables instead (tools/tune/libc/libc_mode.h)
     bool help = false;
     bool quick = false;    // as given, for the conflict check
     bool thorough = false;
@@ -111,6 +115,8 @@ std::optional<Options> parse_options(int argc, char **argv, std::string &refusal
             options.env = true;
         } else if (std::strcmp(argument, "--self-check") == 0) {
             options.self_check = true;
+        } else if (std::strcmp(argument, "--libc") == 0) {
+            options.libc = true;
         } else if (std::strcmp(argument, "--help") == 0) {
             options.help = true;
         } else if (std::strncmp(argument, min_effect, sizeof min_effect - 1) == 0) {
@@ -394,6 +400,9 @@ int run(int argc, char **argv)
         std::fputs(usage, stdout);
         return 0;
     }
+    if (options->libc)
+        return run_libc_mode({options->effort, options->json, options->env, options->max_size,
+                              options->minimum_effect, options->self_check});
     // Bind the variant and note the library's own default before any change.
     unsigned char unused = 0;
     fast_copy(&unused, &unused, 0);

@@ -32,11 +32,12 @@ from pathlib import Path
 # Programs that take the harness's options; --help lists their own first.
 HARNESS_PROGRAMS = ("copy_suite", "small_copy_experiment", "preload_overhead_benchmark")
 # Programs whose refusal of an unknown option prints their usage.
-REFUSING_PROGRAMS = ("copylib_tune",)
+REFUSING_PROGRAMS = ("copylib_tune", "copylib_paired_run", "copylib_libc_probe")
 # Programs that take no option at all (positional arguments only, or none).
 PLAIN_PROGRAMS = ("copy_bench_dispatch", "copy_bench_movsb", "copy_bench_stream", "copy_bench_memcpy",
                   "copylib_info", "medium_path_ratios")
-PYTHON_TOOLS = ("figures.py", "sweep.py", "plot.py", "small_copy_ratios.py", "compare.py", "routing_over_processes.py")
+PYTHON_TOOLS = ("figures.py", "sweep.py", "plot.py", "small_copy_ratios.py", "compare.py", "routing_over_processes.py",
+                "figures_libc.py", "libc_before_after.py")
 # Scripts whose extra arguments go on to a program.
 PASSES_ON = {"run_copy_suite.sh": "copy_suite"}
 # Options of the system's commands that the pages use.
@@ -45,6 +46,8 @@ EXTERNAL = {
     "ctest": {"--test-dir", "--output-on-failure"},
     "pkg-config": {"--cflags", "--libs"},
     "hyperfine": {"--warmup", "--runs", "--export-json"},
+    "ld.so": {"--list-tunables"},
+    "ld-linux-x86-64.so.2": {"--list-tunables"},
 }
 PROJECT_FOLDERS = ("build", "docs", "driver", "copylib", "kernels", "programs", "tests", "bench", "tools", "preload",
                    "cmake", "measure")

@@ -17,7 +17,7 @@ package=${packages[0]}
 contents=$(dpkg-deb -c "$package" | awk '{print $NF}' | sed 's|^\./|/|')
 echo "$contents"
 for path in /usr/bin/copy_bench_dispatch /usr/bin/copy_bench_movsb /usr/bin/copy_bench_stream /usr/bin/copylib_info \
-    /usr/bin/copylib_tune /usr/lib/libcopylib_preload.so \
+    /usr/bin/copylib_tune /usr/bin/copylib_libc_probe /usr/bin/copylib_paired_run /usr/lib/libcopylib_preload.so \
     /usr/include/copylib/copylib.h /usr/include/copylib/copy_function.h /usr/include/copylib/copylib_export.h \
     /usr/include/copylib/set_function.h /usr/include/copylib/compare_function.h \
     /usr/lib/libcopylib.a /usr/lib/cmake/copylib/copylibConfig.cmake /usr/lib/cmake/copylib/copylibConfigVersion.cmake \

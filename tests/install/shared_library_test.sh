@@ -17,7 +17,7 @@ copy_tests=(variant_test misalignment_test dispatcher_test copylib_info_test pro
 cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_SHARED_LIBS=ON \
     -DCOPY_BENCH_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target copylib_shared copy_bench_dispatch copy_bench_movsb \
-    copy_bench_stream copylib_info copylib_tune copylib_preload "${copy_tests[@]}" >/dev/null
+    copy_bench_stream copylib_info copylib_tune copylib_paired_run copylib_preload "${copy_tests[@]}" >/dev/null
 library=$(realpath "$build/copylib/libcopylib.so")
 
 readelf -d "$build/programs/copy_bench_dispatch" | grep -q 'NEEDED.*\[libcopylib\.so\.1\]' ||

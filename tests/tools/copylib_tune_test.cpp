@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/json_members.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -45,22 +46,6 @@ const std::string tables_key = "tables";
 
 // A few sizes only: the run stays within seconds.
 const std::vector<std::string> quick_run{COPYLIB_TUNE_PATH, "--quick", "--max-size=512K"};
-
-// "key": value lines of the one-level object the tool prints.
-std::map<std::string, std::string> json_members(const std::string &text, std::vector<std::string> &order)
-{
-    std::map<std::string, std::string> members;
-    for (const std::string &line : output_lines(text)) {
-        const std::size_t open = line.find('"');
-        const std::size_t close = line.find("\": ");
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::string value = line.substr(close + 3);
-        if (!value.empty() && value.back() == ',') value.pop_back();
-        order.push_back(line.substr(open + 1, close - open - 1));
-        members[order.back()] = value;
-    }
-    return members;
-}
 
 TEST(CopylibTune, JsonHasEveryKeyInOrder)
 {
@@ -123,7 +108,7 @@ TEST(CopylibTune, PrintsTheTablesThenOneKeyPerLine)
 }
 
 const std::string usage = "usage: copylib_tune [--quick | --thorough] [--json | --env] [--max-size=BYTES]\n"
-                          "                    [--min-effect=PERCENT] [--self-check] [--help]\n";
+                          "                    [--min-effect=PERCENT] [--self-check] [--libc] [--help]\n";
 
 // Every refusal: status 2, a line that names the option and the reason, the
 // usage, and nothing measured.
