@@ -136,6 +136,10 @@ inline int compare_pairs(const unsigned char *a, const unsigned char *b, const s
     if constexpr (Answer::ordered) {
         std::uint64_t bytes[N];
         std::uint64_t any = 0;
+        // Unrolled whatever the compiler's size estimate: left as a loop (the
+        // AVX lanes are large), `at` and `bytes` go through the stack, which
+        // the function then realigns.
+#pragma GCC unroll 8
         for (std::size_t i = 0; i < N; ++i) {
             bytes[i] = L::differing_bytes(a + at[i], b + at[i]);
             any |= bytes[i];
