@@ -17,7 +17,8 @@
 #include "bench/paired_rounds.h"
 #include "bench/system_memcpy.h"
 #include "copylib/fast_copy_target.h"
-#include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/tuned_binding.h"
+#include "copylib/tuning/tuned_entries.h"
 #include "copylib/variant_names.h"
 #include "driver/read_timestamp.h"
 

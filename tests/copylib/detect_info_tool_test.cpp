@@ -22,7 +22,8 @@
 #include "copylib/processor/nontemporal_threshold_environment.h"
 #include "copylib/set/fast_set_target.h"
 #include "copylib/set/set_names.h"
-#include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/tuned_binding.h"
+#include "copylib/tuning/tuned_entries.h"
 #include "copylib/tuning/tuning_environment.h"
 #include "copylib/variant_names.h"
 

@@ -60,13 +60,13 @@ inline void copy_with_loop(unsigned char *d, const unsigned char *s, std::uint64
     Moves::template copy_vectors<4>(d + tail, s + tail);
 }
 
+// Above 2W bytes: the ladder past its first step, without finish(). The
+// AVX-512 tuned entries copy their medium counts from 129 bytes with it.
 template <class Moves>
-inline void copy_from_64_bytes(unsigned char *d, const unsigned char *s, std::uint64_t count)
+inline void copy_above_two_vectors(unsigned char *d, const unsigned char *s, std::uint64_t count)
 {
     constexpr std::uint64_t width = Moves::width;
-    if (count <= 2 * width) {
-        copy_both_ends<Moves, 1>(d, s, count);
-    } else if (count <= 4 * width) {
+    if (count <= 4 * width) [[likely]] {
         copy_both_ends<Moves, 2>(d, s, count);
     } else if (count <= 6 * width) {
         // Three from each end: four would store 512 bytes for 320 (W 64).
@@ -75,6 +75,16 @@ inline void copy_from_64_bytes(unsigned char *d, const unsigned char *s, std::ui
         copy_both_ends<Moves, 4>(d, s, count);
     } else {
         copy_with_loop<Moves>(d, s, count);
+    }
+}
+
+template <class Moves>
+inline void copy_from_64_bytes(unsigned char *d, const unsigned char *s, std::uint64_t count)
+{
+    if (count <= 2 * Moves::width) {
+        copy_both_ends<Moves, 1>(d, s, count);
+    } else {
+        copy_above_two_vectors<Moves>(d, s, count);
     }
     Moves::finish();
 }

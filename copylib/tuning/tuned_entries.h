@@ -1,0 +1,66 @@
+// The tuned entries: fast_copy's target when a plan is in force. Each
+// reads the published route table (published_routes.h) and ends a routed
+// count in one indirect jump through its class.
+//
+//   copy_tuned               loads its variant: for tests and tools
+//   short path first         the variant's own short path (its ladder from
+//                            copylib/variants, inlined), then the classes;
+//                            the AVX-512 variants' copy the 64-byte medium
+//                            path inline below a loaded bound first. For
+//                            plans whose routes start past the short path.
+//   routes first             the plan's lowest bound first, a direct jump
+//                            to the variant below it, then the classes: for
+//                            plans that route counts the short path takes.
+//   copy_tuned_crowded       a crowded class's routine: scans the routes.
+//
+// The two shapes have their variant fixed at compile time; the binder picks
+// the one that suits the plan (TunedEntry::shape_for).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "copylib/copy_function.h"
+
+extern "C" void *copy_tuned(void *destination, const void *source, std::uint64_t count);
+extern "C" void *copy_tuned_crowded(void *destination, const void *source, std::uint64_t count);
+
+struct TunedEntry {
+    CopyFunction variant;
+    std::uint64_t short_path_end; // the variant's short path copies the counts below it
+    const char *short_path_first_name; // "copy_tuned_" + the variant without "copy_" + "_short_path_first"
+    CopyFunction short_path_first;
+    const char *routes_first_name; // ... + "_routes_first"
+    CopyFunction routes_first;
+
+    // The shape for a plan whose lowest route starts at `lowest_start`.
+    CopyFunction shape_for(std::uint64_t lowest_start) const
+    {
+        return lowest_start < short_path_end ? routes_first : short_path_first;
+    }
+    struct Shape {
+        const char *name;
+        CopyFunction routine;
+    };
+    std::array<Shape, 2> shapes() const
+    {
+        return {{{short_path_first_name, short_path_first}, {routes_first_name, routes_first}}};
+    }
+    // nullptr when `shape` is none of this entry's.
+    const char *name_of(CopyFunction shape) const
+    {
+        for (const Shape &own : shapes())
+            if (own.routine == shape) return own.name;
+        return nullptr;
+    }
+};
+
+// One per variant of the selection chain, in its order.
+std::span<const TunedEntry> tuned_entries();
+
+// The entry over `variant`, or nullptr when it has none.
+const TunedEntry *tuned_entry_for(CopyFunction variant);
+
+// The entry `routine` is a shape of, or nullptr when it is none of them.
+const TunedEntry *tuned_entry_of(CopyFunction routine);
