@@ -56,6 +56,12 @@ COPYLIB_HIDDEN extern PublishedRoutes tuned_routes;
     return route_class.routine[at_or_above].load(std::memory_order_relaxed);
 }
 
+// A routed count's copy: a tail jump through its class.
+[[gnu::always_inline]] inline void *copy_on_class_route(void *destination, const void *source, std::uint64_t count)
+{
+    return routine_in_class(count)(destination, source, count);
+}
+
 // A crowded class's choice: the first route that holds the count, else the
 // variant. Each route costs an unsigned subtraction and one comparison.
 inline CopyFunction routine_by_scan(std::uint64_t count)

@@ -4,19 +4,11 @@
 #include <cstdint>
 
 #include "copylib/tuning/published_routes.h"
-#include "copylib/variants/medium/avx512_medium_moves.h"
-#include "copylib/variants/medium/medium_copy.h"
 #include "copylib/variants/misalignment/copy_sse2_short.h"
 #include "copylib/variants/size_classes.h"
-#include "copylib/variants/unaligned_load/avx512_moves.h"
 #include "copylib/variants/variants.h"
 
 namespace {
-
-[[gnu::always_inline]] inline void *copy_on_route(void *destination, const void *source, std::uint64_t count)
-{
-    return routine_in_class(count)(destination, source, count);
-}
 
 // The short copy each variant but the AVX-512 ones makes below
 // size_class::short_copy_end.
@@ -25,27 +17,13 @@ constexpr CopyFunction short_copy_of = copy_short;
 template <>
 constexpr CopyFunction short_copy_of<copy_sse2> = copy_sse2_short;
 
-// Past the AVX-512 variants' short path: the 64-byte medium path inline
-// below the loaded bound, falling through from the test, the classes beyond.
-inline void *copy_medium_or_route(void *destination, const void *source, std::uint64_t count)
-{
-    using medium_copy::Avx512Moves;
-    if (count < tuned_routes.medium_end.load(std::memory_order_relaxed)) [[likely]] {
-        medium_copy::copy_above_two_vectors<Avx512Moves>(static_cast<unsigned char *>(destination),
-                                                         static_cast<const unsigned char *>(source), count);
-        Avx512Moves::finish();
-        return destination;
-    }
-    return copy_on_route(destination, source, count);
-}
-
 } // namespace
 
 extern "C" void *copy_tuned(void *destination, const void *source, std::uint64_t count)
 {
     if (count < tuned_routes.lowest_start.load(std::memory_order_relaxed))
         return tuned_routes.variant.load(std::memory_order_acquire)(destination, source, count);
-    return copy_on_route(destination, source, count);
+    return copy_on_class_route(destination, source, count);
 }
 
 extern "C" void *copy_tuned_crowded(void *destination, const void *source, std::uint64_t count)
@@ -58,7 +36,7 @@ void *copy_tuned_routes_first(void *destination, const void *source, std::uint64
 {
     if (count < tuned_routes.lowest_start.load(std::memory_order_relaxed)) [[likely]]
         return Variant(destination, source, count);
-    return copy_on_route(destination, source, count);
+    return copy_on_class_route(destination, source, count);
 }
 
 // (noipa: whole, not split into a test and an outlined table lookup.)
@@ -67,25 +45,7 @@ template <CopyFunction Variant>
 {
     if (count < size_class::short_copy_end) [[likely]]
         return short_copy_of<Variant>(destination, source, count);
-    return copy_on_route(destination, source, count);
-}
-
-// The AVX-512 variants' ladder itself, flattened into a function that
-// carries their instruction set.
-template <>
-[[gnu::target("avx512f"), gnu::flatten]] void *
-copy_tuned_short_path_first<copy_avx512f>(void *destination, const void *source, std::uint64_t count)
-{
-    return avx512_moves::copy_short_path_then<avx512_moves::BelowPair::copy_short, copy_medium_or_route>(
-        destination, source, count);
-}
-
-template <>
-[[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *
-copy_tuned_short_path_first<copy_avx512bw>(void *destination, const void *source, std::uint64_t count)
-{
-    return avx512_moves::copy_short_path_then<avx512_moves::BelowPair::masked_move, copy_medium_or_route>(
-        destination, source, count);
+    return copy_on_class_route(destination, source, count);
 }
 
 namespace {

@@ -22,8 +22,21 @@
 #include <span>
 
 #include "copylib/copy_function.h"
+#include "copylib/variants/variants.h"
 
 extern "C" void *copy_tuned(void *destination, const void *source, std::uint64_t count);
+// The shapes (the AVX-512 variants' short path first in
+// tuned_entries_avx512.cpp, the others in tuned_entries.cpp).
+template <CopyFunction Variant>
+void *copy_tuned_short_path_first(void *destination, const void *source, std::uint64_t count);
+template <CopyFunction Variant>
+void *copy_tuned_routes_first(void *destination, const void *source, std::uint64_t count);
+template <>
+[[gnu::target("avx512f")]] void *copy_tuned_short_path_first<copy_avx512f>(void *destination, const void *source,
+                                                                          std::uint64_t count);
+template <>
+[[gnu::target("avx512f,avx512bw,bmi2")]] void *
+copy_tuned_short_path_first<copy_avx512bw>(void *destination, const void *source, std::uint64_t count);
 extern "C" void *copy_tuned_crowded(void *destination, const void *source, std::uint64_t count);
 
 struct TunedEntry {

@@ -60,13 +60,20 @@ inline void copy_with_loop(unsigned char *d, const unsigned char *s, std::uint64
     Moves::template copy_vectors<4>(d + tail, s + tail);
 }
 
-// Above 2W bytes: the ladder past its first step, without finish(). The
-// AVX-512 tuned entries copy their medium counts from 129 bytes with it.
-template <class Moves>
-inline void copy_above_two_vectors(unsigned char *d, const unsigned char *s, std::uint64_t count)
+// How the ladder's first step past 2W is laid out: as the compiler would
+// (the medium routines), or as the likely one, falling through from its
+// test (the AVX-512 tuned entries, whose medium counts start past 2W).
+enum class FirstStep : bool { as_compiled, likely };
+
+// Above 2W bytes: the ladder past its first step, then `exit()`, whose
+// value it returns.
+template <class Moves, FirstStep First, class Exit>
+[[gnu::always_inline]] inline auto copy_above_two_vectors(unsigned char *d, const unsigned char *s,
+                                                         std::uint64_t count, Exit exit)
 {
     constexpr std::uint64_t width = Moves::width;
-    if (count <= 4 * width) [[likely]] {
+    const bool two_from_each_end = count <= 4 * width;
+    if (First == FirstStep::likely ? __builtin_expect(two_from_each_end, 1) : two_from_each_end) {
         copy_both_ends<Moves, 2>(d, s, count);
     } else if (count <= 6 * width) {
         // Three from each end: four would store 512 bytes for 320 (W 64).
@@ -76,6 +83,7 @@ inline void copy_above_two_vectors(unsigned char *d, const unsigned char *s, std
     } else {
         copy_with_loop<Moves>(d, s, count);
     }
+    return exit();
 }
 
 template <class Moves>
@@ -84,7 +92,7 @@ inline void copy_from_64_bytes(unsigned char *d, const unsigned char *s, std::ui
     if (count <= 2 * Moves::width) {
         copy_both_ends<Moves, 1>(d, s, count);
     } else {
-        copy_above_two_vectors<Moves>(d, s, count);
+        copy_above_two_vectors<Moves, FirstStep::as_compiled>(d, s, count, [] {});
     }
     Moves::finish();
 }

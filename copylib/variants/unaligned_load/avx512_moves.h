@@ -99,6 +99,19 @@ inline constexpr std::uint64_t vector_size = 64;
 
 #undef AVX512_BULK_PATH
 
+// `destination`, through a move the compiler cannot see through: the path
+// that returns it keeps a return of its own (with -fno-crossjumping, the
+// short-path layout's) instead of a taken jump to one shared by every path.
+// Without it the pair move's path ended in that jump, and fast_copy copied
+// 65 to 128 bytes at 1.00 of memcpy instead of 1.12, tuned or not
+// (tuned_routing_ratios, AMD EPYC, Zen 5).
+inline void *returned_on_its_own(void *destination)
+{
+    void *result;
+    asm("mov %1, %0" : "=a"(result) : "r"(destination)); // rax: the return register in either convention
+    return result;
+}
+
 // What the AVX-512 variants copy below the pair move: copy_avx512f calls
 // copy_short, copy_avx512bw makes one byte-masked move up to 64 bytes.
 enum class BelowPair { copy_short, masked_move };
@@ -117,19 +130,20 @@ inline void *copy_short_path_then(void *destination, const void *source, std::ui
     }
     if (Below == BelowPair::masked_move && count < size_class::masked_move_end) [[likely]] {
         copy_masked(d, s, count);
-    } else if (count < size_class::pair_move_end) [[likely]] {
-        copy_pair(d, s, count);
-    } else {
-        return Beyond(destination, source, count);
+        return returned_on_its_own(destination);
     }
-    return destination;
+    if (count < size_class::pair_move_end) [[likely]] {
+        copy_pair(d, s, count);
+        return returned_on_its_own(destination);
+    }
+    return Beyond(destination, source, count);
 }
 
 // The variants' own path beyond the short path.
 inline void *copy_beyond_pair(void *destination, const void *source, std::uint64_t count)
 {
     copy_bulk(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source), count);
-    return destination;
+    return returned_on_its_own(destination);
 }
 
 } // namespace avx512_moves
