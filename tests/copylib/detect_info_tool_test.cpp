@@ -234,6 +234,11 @@ TEST_P(InfoToolPlan, ShowsThePlanInForceAfterTheFacts)
     EXPECT_EQ(parts, GetParam().part_lines);
     const std::string binding = plan[1 + GetParam().part_lines.size()];
     EXPECT_EQ(binding, "plan_binding: " + (GetParam().tuned ? "copy_tuned over " + variant : variant));
+    // The exact routine: the variant, or the shape of its tuned entry the
+    // plan binds (a short-path plan here).
+    const TunedEntry *entry = tuned_entry_for(select_copy_variant());
+    const std::string entry_name = GetParam().tuned ? entry->short_path_first_name : variant;
+    EXPECT_EQ(plan[2 + GetParam().part_lines.size()], "plan_entry: " + entry_name);
     // The variant line names the variant under copy_tuned, as it always did.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "variant: " + variant), lines.end());
 }
