@@ -7,6 +7,7 @@
 
 #include "copylib/copy_function.h"
 #include "copylib/copylib_export.h"
+// select_copy_variant, which the tools and tests reach through this header.
 #include "copylib/variants/variant_selection.h"
 
 // What fast_copy forwards to: fast_copy_dispatch until the first call has

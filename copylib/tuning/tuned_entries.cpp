@@ -1,3 +1,5 @@
+// copy_tuned, the crowded classes' routine, and the shapes of the entries
+// over the variants but the AVX-512 ones (tuned_entries_avx512.cpp).
 #include "copylib/tuning/tuned_entries.h"
 
 #include <atomic>
@@ -39,7 +41,9 @@ void *copy_tuned_routes_first(void *destination, const void *source, std::uint64
     return copy_on_class_route(destination, source, count);
 }
 
-// (noipa: whole, not split into a test and an outlined table lookup.)
+// noipa: GCC would split it, the table lookup outlined into a clone shared by
+// the variants, reached by one more jump; whole, it is the code the shape
+// promises (tests/copylib/disassembly_check.py).
 template <CopyFunction Variant>
 [[gnu::noipa]] void *copy_tuned_short_path_first(void *destination, const void *source, std::uint64_t count)
 {
