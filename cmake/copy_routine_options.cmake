@@ -47,7 +47,7 @@ function(copy_routine_options)
     # alike in the fetch blocks, and one costs what the other does. Each
     # path returns on its own: merged, the paths would end in a taken jump
     # to one shared return.
-    list(APPEND options "$<${gnu}:-falign-functions=64;-falign-jumps=64;-fno-crossjumping>")
+    list(APPEND options "$<${gnu}:-falign-functions=64;-falign-jumps=64;-fno-crossjumping;-fno-tree-tail-merge>")
   endif()
   set_property(SOURCE ${sources} TARGET_DIRECTORY copylib APPEND PROPERTY COMPILE_OPTIONS "${options}")
 endfunction()

@@ -176,11 +176,12 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
         // The generic routine, or the variant's own entry in any shape
         // (fast_copy's binding under a plan): all take the routes just bound.
         const TunedEntry *entry = tuned_entry_for(variant.copy);
-        // 0: the generic routine; else one of the entry's shapes.
+        // 0: the generic routine; else one of the entry's shapes (its
+        // first where the variant has no such shape).
         const auto shapes = entry->shapes();
         const std::uint64_t shape = tuned_choice.below(shapes.size() + 1);
         if (shape != 0) {
-            copy = shapes[shape - 1].routine;
+            copy = shapes[shape - 1].routine != nullptr ? shapes[shape - 1].routine : entry->short_path_first;
             name = std::string(entry->name_of(copy)) + name.substr(std::string(routine.name).size());
         }
         name += std::string(", over ") + variant.name + ", medium copy " + count_ranges_text(plan.medium_copy) +

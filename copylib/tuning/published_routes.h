@@ -33,7 +33,9 @@ struct alignas(32) PublishedRouteClass {
 struct PublishedRoutes {
     // Counts below it go straight to the variant; 0 until bound.
     std::atomic<std::uint64_t> lowest_start;
-    // RouteTable::medium_end; 0 until bound: every count to the classes.
+    // RouteTable::variant_end and medium_end; 0 until bound: every count to
+    // the classes.
+    std::atomic<std::uint64_t> variant_end;
     std::atomic<std::uint64_t> medium_end;
     // The first-call binder until bound.
     std::atomic<CopyFunction> variant;

@@ -126,7 +126,8 @@ void compile_route_table(CopyFunction variant, const TuningPlan &plan, RouteTabl
     for (std::size_t i = 0; i < plan.string_move.size; ++i)
         add_route(table, plan.string_move.ranges[i], copy_string_move);
     for (std::size_t index = 0; index < route_classes; ++index) compile_class(table, index);
-    table.medium_end = run_end(table, size_class::pair_move_end, copy_medium_avx512);
+    table.variant_end = run_end(table, size_class::pair_move_end, variant);
+    table.medium_end = run_end(table, table.variant_end, copy_medium_avx512);
 }
 
 std::size_t route_count(const TuningPlan &plan, CopyFunction variant)

@@ -50,9 +50,11 @@ struct RouteClass {
 struct RouteTable {
     CopyFunction variant;
     std::uint64_t lowest_start; // unbounded_count when no route applies
-    // The counts from size_class::pair_move_end below medium_end take the
-    // 64-byte medium path (equal: none do), which the AVX-512 variants'
-    // short-path-first entries copy inline.
+    // Past the AVX-512 variants' short path, what their entries copy inline:
+    // the counts from size_class::pair_move_end below variant_end take the
+    // variant (its bulk path), those from there below medium_end the 64-byte
+    // medium path (an end equal to its start: no count does).
+    std::uint64_t variant_end;
     std::uint64_t medium_end;
     std::size_t size;
     TunedRoute routes[max_tuned_routes];

@@ -6,7 +6,7 @@
 
 // Constant-initialised: valid before any code of the program runs. Every
 // class sends its counts to the first-call binder until bound.
-constinit PublishedRoutes tuned_routes{0, 0, copy_tuned_first_call, 0, {}, {}};
+constinit PublishedRoutes tuned_routes{0, 0, 0, copy_tuned_first_call, 0, {}, {}};
 
 namespace {
 
@@ -36,6 +36,7 @@ void publish(const RouteTable &table)
             to.routine[side].store(from.routine[side] != nullptr ? from.routine[side] : copy_tuned_crowded,
                                    std::memory_order_relaxed);
     }
+    tuned_routes.variant_end.store(table.variant_end, std::memory_order_relaxed);
     tuned_routes.medium_end.store(table.medium_end, std::memory_order_relaxed);
     tuned_routes.variant.store(table.variant, std::memory_order_release);
     tuned_routes.lowest_start.store(table.lowest_start, std::memory_order_release);
@@ -51,7 +52,7 @@ void reshape_fast_copy(const RouteTable &table)
     const CopyFunction bound = target->load(std::memory_order_acquire);
     const TunedEntry *entry = tuned_entry_of(bound);
     if (entry == nullptr || entry->variant != table.variant) return;
-    const CopyFunction shape = entry->shape_for(table.lowest_start);
+    const CopyFunction shape = entry->shape_for(table.lowest_start, table.variant_end);
     if (shape != bound) target->store(shape, std::memory_order_release);
 }
 
@@ -61,6 +62,7 @@ void unbind_tuned_routes()
 {
     bound_target.store(nullptr, std::memory_order_relaxed);
     tuned_routes.lowest_start.store(0, std::memory_order_relaxed);
+    tuned_routes.variant_end.store(0, std::memory_order_relaxed);
     tuned_routes.medium_end.store(0, std::memory_order_relaxed);
     tuned_routes.size.store(0, std::memory_order_relaxed);
     tuned_routes.variant.store(copy_tuned_first_call, std::memory_order_relaxed);
@@ -105,7 +107,8 @@ CopyFunction tuned_fast_copy_target(CopyFunction variant)
     bind_copy_tuned(variant, in_force);
     const TunedEntry *entry = tuned_entry_for(variant);
     if (entry == nullptr) return copy_tuned;
-    return entry->shape_for(tuned_routes.lowest_start.load(std::memory_order_acquire));
+    return entry->shape_for(tuned_routes.lowest_start.load(std::memory_order_acquire),
+                            tuned_routes.variant_end.load(std::memory_order_relaxed));
 }
 
 CopyFunction bind_fast_copy_target(std::atomic<CopyFunction> &target)

@@ -61,19 +61,31 @@ constexpr std::uint64_t short_path_end_of<copy_avx512f> = size_class::pair_move_
 template <>
 constexpr std::uint64_t short_path_end_of<copy_avx512bw> = size_class::pair_move_end;
 
-#define TUNED_ENTRY(variant, suffix)                                                                               \
-    {variant, short_path_end_of<variant>, "copy_tuned_" suffix "_short_path_first",                               \
-     copy_tuned_short_path_first<variant>, "copy_tuned_" suffix "_routes_first", copy_tuned_routes_first<variant>}
+#define TUNED_ENTRY(variant, suffix, third_name, third)                                                            \
+    {variant,                                                                                                       \
+     short_path_end_of<variant>,                                                                                    \
+     "copy_tuned_" suffix "_short_path_first",                                                                      \
+     copy_tuned_short_path_first<variant>,                                                                          \
+     "copy_tuned_" suffix "_routes_first",                                                                          \
+     copy_tuned_routes_first<variant>,                                                                              \
+     third_name,                                                                                                    \
+     third}
+#define TWO_SHAPES(variant, suffix) TUNED_ENTRY(variant, suffix, nullptr, nullptr)
+#define THREE_SHAPES(variant, suffix)                                                                              \
+    TUNED_ENTRY(variant, suffix, "copy_tuned_" suffix "_variant_before_medium",                                    \
+                copy_tuned_variant_before_medium<variant>)
 
 constexpr TunedEntry entries[] = {
-    TUNED_ENTRY(copy_sse2, "sse2"),
-    TUNED_ENTRY(copy_ssse3, "ssse3"),
-    TUNED_ENTRY(copy_sse2_unaligned, "sse2_unaligned"),
-    TUNED_ENTRY(copy_avx, "avx"),
-    TUNED_ENTRY(copy_avx512f, "avx512f"),
-    TUNED_ENTRY(copy_avx512bw, "avx512bw"),
+    TWO_SHAPES(copy_sse2, "sse2"),
+    TWO_SHAPES(copy_ssse3, "ssse3"),
+    TWO_SHAPES(copy_sse2_unaligned, "sse2_unaligned"),
+    TWO_SHAPES(copy_avx, "avx"),
+    THREE_SHAPES(copy_avx512f, "avx512f"),
+    THREE_SHAPES(copy_avx512bw, "avx512bw"),
 };
 
+#undef THREE_SHAPES
+#undef TWO_SHAPES
 #undef TUNED_ENTRY
 
 } // namespace

@@ -8,13 +8,21 @@
 //                            the AVX-512 variants' copy the 64-byte medium
 //                            path inline below a loaded bound first. For
 //                            plans whose routes start past the short path.
+//   variant before medium    (the AVX-512 variants) the short path, the
+//                            variant's bulk path out of line below a loaded
+//                            bound, then as short path first: for plans that
+//                            leave the counts from 129 bytes to the variant.
+//                            Without it, under COPYLIB_MEDIUM_COPY=192-24K,
+//                            fast_copy copied 129 to 1536 bytes at 0.65 to
+//                            0.89 of the four-shape entries of before (AMD
+//                            EPYC, Zen 5; tuned_routing_ratios, 15 processes).
 //   routes first             the plan's lowest bound first, a direct jump
 //                            to the variant below it, then the classes: for
 //                            plans that route counts the short path takes.
 //   copy_tuned_crowded       a crowded class's routine: scans the routes.
 //
-// The two shapes have their variant fixed at compile time; the binder picks
-// the one that suits the plan (TunedEntry::shape_for).
+// The shapes have their variant fixed at compile time; the binder picks the
+// one that suits the plan (TunedEntry::shape_for).
 #pragma once
 
 #include <array>
@@ -37,6 +45,15 @@ template <>
 template <>
 [[gnu::target("avx512f,avx512bw,bmi2")]] void *
 copy_tuned_short_path_first<copy_avx512bw>(void *destination, const void *source, std::uint64_t count);
+template <CopyFunction Variant>
+void *copy_tuned_variant_before_medium(void *destination, const void *source, std::uint64_t count);
+template <>
+[[gnu::target("avx512f")]] void *copy_tuned_variant_before_medium<copy_avx512f>(void *destination,
+                                                                               const void *source,
+                                                                               std::uint64_t count);
+template <>
+[[gnu::target("avx512f,avx512bw,bmi2")]] void *
+copy_tuned_variant_before_medium<copy_avx512bw>(void *destination, const void *source, std::uint64_t count);
 extern "C" void *copy_tuned_crowded(void *destination, const void *source, std::uint64_t count);
 
 struct TunedEntry {
@@ -46,25 +63,34 @@ struct TunedEntry {
     CopyFunction short_path_first;
     const char *routes_first_name; // ... + "_routes_first"
     CopyFunction routes_first;
+    // The AVX-512 variants' third shape; nullptr for the others.
+    const char *variant_before_medium_name; // ... + "_variant_before_medium"
+    CopyFunction variant_before_medium;
 
-    // The shape for a plan whose lowest route starts at `lowest_start`.
-    CopyFunction shape_for(std::uint64_t lowest_start) const
+    // The shape for a plan whose lowest route starts at `lowest_start`, and
+    // whose counts from the short path's end take the variant below
+    // `variant_end` (RouteTable).
+    CopyFunction shape_for(std::uint64_t lowest_start, std::uint64_t variant_end) const
     {
-        return lowest_start < short_path_end ? routes_first : short_path_first;
+        if (lowest_start < short_path_end) return routes_first;
+        return variant_before_medium != nullptr && variant_end > short_path_end ? variant_before_medium
+                                                                                : short_path_first;
     }
     struct Shape {
         const char *name;
-        CopyFunction routine;
+        CopyFunction routine; // nullptr: the variant has no such shape
     };
-    std::array<Shape, 2> shapes() const
+    std::array<Shape, 3> shapes() const
     {
-        return {{{short_path_first_name, short_path_first}, {routes_first_name, routes_first}}};
+        return {{{short_path_first_name, short_path_first},
+                 {routes_first_name, routes_first},
+                 {variant_before_medium_name, variant_before_medium}}};
     }
     // nullptr when `shape` is none of this entry's.
     const char *name_of(CopyFunction shape) const
     {
         for (const Shape &own : shapes())
-            if (own.routine == shape) return own.name;
+            if (own.routine != nullptr && own.routine == shape) return own.name;
         return nullptr;
     }
 };

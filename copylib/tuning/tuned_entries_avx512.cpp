@@ -1,5 +1,5 @@
-// The AVX-512 variants' short-path-first entries, apart from the others for
-// their layout (CMakeLists.txt).
+// The AVX-512 variants' short-path-first and variant-before-medium entries,
+// apart from the others for their layout (CMakeLists.txt).
 #include <atomic>
 #include <cstdint>
 
@@ -27,6 +27,15 @@ inline void *copy_medium_or_route(void *destination, const void *source, std::ui
     return copy_on_class_route(destination, source, count);
 }
 
+// The variant's own bulk path for the counts from 129 the plan leaves to it,
+// out of line; the medium path inline after it, falling through.
+inline void *copy_variant_then_medium_or_route(void *destination, const void *source, std::uint64_t count)
+{
+    if (count < tuned_routes.variant_end.load(std::memory_order_relaxed)) [[unlikely]]
+        return avx512_moves::copy_beyond_pair(destination, source, count);
+    return copy_medium_or_route(destination, source, count);
+}
+
 } // namespace
 
 // The AVX-512 variants' ladder itself, flattened into a function that
@@ -47,3 +56,19 @@ copy_tuned_short_path_first<copy_avx512bw>(void *destination, const void *source
         destination, source, count);
 }
 
+
+template <>
+[[gnu::target("avx512f"), gnu::flatten]] void *
+copy_tuned_variant_before_medium<copy_avx512f>(void *destination, const void *source, std::uint64_t count)
+{
+    return avx512_moves::copy_short_path_then<avx512_moves::BelowPair::copy_short, copy_variant_then_medium_or_route>(
+        destination, source, count);
+}
+
+template <>
+[[gnu::target("avx512f,avx512bw,bmi2"), gnu::flatten]] void *
+copy_tuned_variant_before_medium<copy_avx512bw>(void *destination, const void *source, std::uint64_t count)
+{
+    return avx512_moves::copy_short_path_then<avx512_moves::BelowPair::masked_move,
+                                              copy_variant_then_medium_or_route>(destination, source, count);
+}

@@ -843,9 +843,17 @@ TUNING_RULES = [
          [forbids("vzeroupper", "vmovntdq", "sfence"), no_registers("ymm"), vector_registers_from(16),
           requires("vmovdqu64", "vmovdqa64"), no_calls, routes_through_class_table(indirect_jumps=1, copy_loops=True),
           plan_read_after(PAIR_MOVE_LAST), short_path_clean_up_to(PAIR_MOVE_LAST)]),
-    Rule(r"copy_tuned_short_path_first<&copy_avx512f>", [opens_with_short_path_test(SHORT_COPY_LIMITS)]),
-    Rule(r"copy_tuned_short_path_first<&copy_avx512bw>",
-         [requires("bzhi", "kmovq", "vmovdqu8"), opens_with_short_path_test(MASKED_MOVE_LIMITS)]),
+    # The variant's bulk path first, out of line below its loaded bound: the
+    # variants' discipline (the non-temporal loop fenced) as well.
+    Rule(r"copy_tuned_variant_before_medium<&copy_avx512(f|bw)>",
+         [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
+          requires("vmovdqu64", "vmovdqa64", "vmovntdq", "sfence"), nontemporal_stores_fenced, no_calls,
+          routes_through_class_table(indirect_jumps=1, copy_loops=True),
+          plan_read_after(PAIR_MOVE_LAST), short_path_clean_up_to(PAIR_MOVE_LAST)]),
+    *[rule for shape in ("short_path_first", "variant_before_medium") for rule in (
+        Rule(rf"copy_tuned_{shape}<&copy_avx512f>", [opens_with_short_path_test(SHORT_COPY_LIMITS)]),
+        Rule(rf"copy_tuned_{shape}<&copy_avx512bw>",
+             [requires("bzhi", "kmovq", "vmovdqu8"), opens_with_short_path_test(MASKED_MOVE_LIMITS)]))],
     Rule(r"copy_tuned_crowded", [no_registers("xmm", "ymm", "zmm"), no_calls]),
 ]
 

@@ -520,6 +520,68 @@ GOOD_SHORT_FIRST_BW = [
     *class_table_jump(0x114),
 ]
 GOOD_SHORT_FIRST_BW = [line.replace("SYMBOL", SHORT_FIRST_BW_SYMBOL) for line in GOOD_SHORT_FIRST_BW]
+# The variant before the medium path over copy_avx512bw: the short path,
+# the variant's bulk path below a loaded bound (its non-temporal loop
+# fenced), then (left out here) the medium path and the class table.
+VARIANT_FIRST_BW_SYMBOL = "void* copy_tuned_variant_before_medium<&copy_avx512bw>(void*, void const*, unsigned long)"
+GOOD_VARIANT_FIRST_BW = [
+    "0: cmp    $0x40,%rdx",
+    "4: ja     30 <SYMBOL+0x30>",
+    "6: mov    $0xffffffffffffffff,%rax",
+    "d: bzhi   %rdx,%rax,%rax",
+    "12: kmovq  %rax,%k1",
+    "17: vmovdqu8 (%rsi),%zmm16{%k1}{z}",
+    "1d: vmovdqu8 %zmm16,(%rdi){%k1}",
+    "23: mov    %rdi,%rax",
+    "26: ret",
+    "30: cmp    $0x80,%rdx",
+    "37: ja     60 <SYMBOL+0x60>",
+    "39: vmovdqu64 (%rsi),%zmm16",
+    "3f: vmovdqu64 -0x40(%rsi,%rdx,1),%zmm17",
+    "47: vmovdqu64 %zmm16,(%rdi)",
+    "4d: vmovdqu64 %zmm17,-0x40(%rdi,%rdx,1)",
+    "55: mov    %rdi,%rax",
+    "58: ret",
+    "60: mov    0x0(%rip),%rcx",
+    "63: R_X86_64_PC32 tuned_routes+0x4",
+    "67: cmp    %rcx,%rdx",
+    "6a: jae    114 <SYMBOL+0x114>",
+    "70: lea    (%rdx,%rdi,1),%rcx",
+    "74: mov    0x0(%rip),%r9",
+    "77: R_X86_64_PC32 nontemporal_threshold-0x4",
+    "7b: and    $0xffffffffffffffc0,%rcx",
+    "7f: sub    %rdi,%rcx",
+    "82: mov    %rcx,%r8",
+    "85: lea    (%rdi,%rcx,1),%r10",
+    "89: add    %rsi,%rcx",
+    "8c: and    $0xffffffffffffffc0,%r8",
+    "90: mov    %r8,%rax",
+    "93: neg    %rax",
+    "96: cmp    %r8,%r9",
+    "99: jae    d9 <SYMBOL+0xd9>",
+    "9b: vmovdqu64 (%rsi),%zmm16",
+    "a1: vmovdqu64 -0x40(%rsi,%rdx,1),%zmm17",
+    "b0: vmovdqu64 (%rcx,%rax,1),%zmm18",
+    "b7: vmovntdq %zmm18,(%r10,%rax,1)",
+    "be: add    $0x40,%rax",
+    "c2: jne    b0 <SYMBOL+0xb0>",
+    "c4: sfence",
+    "c7: vmovdqu64 %zmm16,(%rdi)",
+    "cd: vmovdqu64 %zmm17,-0x40(%rdi,%rdx,1)",
+    "d5: mov    %rdi,%rax",
+    "d8: ret",
+    "d9: vmovdqu64 (%rsi),%zmm16",
+    "df: vmovdqu64 -0x40(%rsi,%rdx,1),%zmm17",
+    "f0: vmovdqu64 (%rcx,%rax,1),%zmm18",
+    "f7: vmovdqa64 %zmm18,(%r10,%rax,1)",
+    "fe: add    $0x40,%rax",
+    "102: jne    f0 <SYMBOL+0xf0>",
+    "104: vmovdqu64 %zmm16,(%rdi)",
+    "10a: vmovdqu64 %zmm17,-0x40(%rdi,%rdx,1)",
+    "112: jmp    d5 <SYMBOL+0xd5>",
+    *class_table_jump(0x114),
+]
+GOOD_VARIANT_FIRST_BW = [line.replace("SYMBOL", VARIANT_FIRST_BW_SYMBOL) for line in GOOD_VARIANT_FIRST_BW]
 MEDIUM_AVX_SYMBOL = "(anonymous namespace)::copy_medium_avx_from_64_bytes(void*, void const*, unsigned long)"
 # Two sizes: both ends, or a loop of aligned stores and the tail; VZEROUPPER
 # before each return.
@@ -649,6 +711,16 @@ class TuningTest(RuleCase):
                                                                  "b7: vmovdqa64 %zmm17,(%r10,%rax,1)",
                                                                  "b7: vmovntdq %zmm17,(%r10,%rax,1)"),
                                                         "must not use vmovntdq"),
+        })
+
+    def test_variant_before_medium(self):
+        self.assert_clean(VARIANT_FIRST_BW_SYMBOL, GOOD_VARIANT_FIRST_BW)
+        self.assert_faults(VARIANT_FIRST_BW_SYMBOL, {
+            "the non-temporal loop unfenced": (replaced(GOOD_VARIANT_FIRST_BW, "c4: sfence", "c4: nop"),
+                                               "without sfence"),
+            "the bound read on the pair's path": (inserted(GOOD_VARIANT_FIRST_BW, "39: vmovdqu64 (%rsi),%zmm16",
+                                                           "38: mov    0x0(%rip),%rcx"), "on the short path"),
+            "vzeroupper": (inserted(GOOD_VARIANT_FIRST_BW, "26: ret", "23: vzeroupper"), "vzeroupper"),
         })
 
     def test_medium_path_faults(self):

@@ -202,7 +202,9 @@ std::vector<Routine> routines()
     for (const CopyVariantEntry &variant : copy_variant_entries()) {
         const TunedEntry *entry = tuned_entry_for(variant.routine);
         for (const TunedEntry::Shape &shape : entry->shapes())
-            routines.push_back({shape.name, shape.routine, instruction_set_level() >= variant.minimum_level, false});
+            if (shape.routine != nullptr)
+                routines.push_back(
+                    {shape.name, shape.routine, instruction_set_level() >= variant.minimum_level, false});
     }
     routines.push_back({"copy_short", copy_short, true, false, 63});
     routines.push_back({"copy_movsb", copy_movsb, true, false});

@@ -1,5 +1,5 @@
-// The route table of an AVX-512 variant: what its short-path-first entry
-// copies inline past the short path. Every route's copy is exact, so a
+// The route table of an AVX-512 variant: what its entries copy inline past
+// the short path. Every route's copy is exact, so a
 // wrong bound here shows in no differential test: only in which routine a
 // count reaches.
 #include <gtest/gtest.h>
@@ -17,31 +17,34 @@ namespace {
 
 constexpr std::uint64_t none = unbounded_count;
 
-TEST(RouteTable, TheMediumRunFrom129)
+TEST(RouteTable, TheVariantsRunFrom129ThenTheMediumRunAfterIt)
 {
     struct {
         const char *string_move;
         const char *medium_copy;
         std::uint64_t lowest_start;
-        std::uint64_t medium_end; // 129: no count from 129 on takes the 64-byte medium path inline
+        std::uint64_t variant_end;
+        std::uint64_t medium_end;
     } const cases[] = {
-        {nullptr, nullptr, none, 129},              // no route
-        {nullptr, "129-4K", 129, 4096},             // the medium path straight after the short path
-        {nullptr, "192-24K", 192, 129},             // the variant up to the first range: through the table
-        {"32K-", "129-24K", 129, 24576},            // a string move after the medium range: the table takes it
-        {"4K-", nullptr, 4096, 129},                // no medium range
-        {"1K-2K", "129-24K", 129, 24576},           // where the lists overlap the medium path wins
-        {"1K-2K", "129-1K,2K-8K", 129, 1024},       // a string move between medium ranges ends the run
-        {"129-160", "160-24K", 129, 129},           // a string move first
-        {nullptr, "129-1K:32", 129, 129},           // the 32-byte path goes through the table
+        {nullptr, nullptr, none, none, none},            // no route: the variant's bulk path for every count
+        {nullptr, "129-4K", 129, 129, 4096},             // the medium path straight after the short path
+        {nullptr, "192-24K", 192, 192, 24576},           // the variant up to the first range
+        {"32K-", "192-24K", 192, 192, 24576},            // a string move after a gap: the table takes it
+        {"24K-", "192-24K", 192, 192, 24576},            // ... or touching the medium range
+        {"4K-", nullptr, 4096, 4096, 4096},              // no medium range: nothing past the variant's run
+        {"1K-2K", "192-24K", 192, 192, 24576},           // where the lists overlap the medium path wins
+        {"1K-2K", "192-1K,2K-8K", 192, 192, 1024},       // a string move between medium ranges ends the run
+        {"150-160", "192-24K", 150, 150, 150},           // a string move first: the variant's run ends there
+        {nullptr, "192-1K:32", 192, 192, 192},           // the 32-byte path goes through the table
+        {nullptr, "192-1K:32,1K-8K", 192, 192, 192},
         // From 65 to 128 the medium path copies as the short path does: those
         // counts stay with the variant, and no route starts before 129.
-        {nullptr, "128-24K", 129, 24576},
-        {nullptr, "100-1K", 129, 1024},
-        {nullptr, "65-128", none, 129},
-        {"120-", "100-1K", 120, 1024},              // the medium range still wins over the string move there
-        {nullptr, "64-1K", 64, 1024},               // from 64: not the short path's copy at 64 (a masked move)
-        {nullptr, "100-1K:32", 100, 129},           // the 32-byte path: another copy there
+        {nullptr, "128-24K", 129, 129, 24576},
+        {nullptr, "100-1K", 129, 129, 1024},
+        {nullptr, "65-128", none, none, none},
+        {"120-", "100-1K", 120, 129, 1024},              // the medium range still wins over the string move there
+        {nullptr, "64-1K", 64, 129, 1024},               // from 64: not the short path's copy at 64 (a masked move)
+        {nullptr, "100-1K:32", 100, 129, 129},           // the 32-byte path: another copy there
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(testing::Message() << (row.string_move ? row.string_move : "-") << " "
@@ -49,11 +52,14 @@ TEST(RouteTable, TheMediumRunFrom129)
         RouteTable compiled;
         compile_route_table(copy_avx512bw, plan_from_text(row.string_move, row.medium_copy), compiled);
         EXPECT_EQ(compiled.lowest_start, row.lowest_start);
+        EXPECT_EQ(compiled.variant_end, row.variant_end);
         EXPECT_EQ(compiled.medium_end, row.medium_end);
-        // Whatever the entry copies inline is what the routes give those counts.
-        for (const std::uint64_t count : {size_class::pair_move_end, row.medium_end - 1, row.medium_end}) {
-            if (count < size_class::pair_move_end) continue;
-            EXPECT_EQ(route_in_table(compiled, count) == copy_medium_avx512, count < row.medium_end) << count;
+        // Whatever the entries copy inline is what the routes give those counts.
+        for (const std::uint64_t count : {size_class::pair_move_end, row.variant_end - 1, row.variant_end,
+                                          row.medium_end - 1}) {
+            if (count < size_class::pair_move_end || count >= row.medium_end) continue;
+            EXPECT_EQ(route_in_table(compiled, count), count < row.variant_end ? copy_avx512bw : copy_medium_avx512)
+                << count;
         }
     }
 }

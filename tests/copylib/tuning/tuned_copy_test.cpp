@@ -54,6 +54,12 @@ const EntryUnderTest entries_under_test[] = {
          const TunedEntry *entry = tuned_entry_for(variant);
          return entry != nullptr ? entry->routes_first : nullptr;
      }},
+    // The AVX-512 variants only (nullptr, skipped, for the others).
+    {"VariantBeforeMedium",
+     [](CopyFunction variant) -> CopyFunction {
+         const TunedEntry *entry = tuned_entry_for(variant);
+         return entry != nullptr ? entry->variant_before_medium : nullptr;
+     }},
 };
 
 const PlanCase plan_cases[] = {
@@ -68,8 +74,9 @@ const PlanCase plan_cases[] = {
     // Both medium widths side by side, and a bound inside each class from
     // 64 to 512 bytes (the 64-byte path is left out over copy_avx).
     {"MediumWidths", "3K-4M", "65-100:32,100-129,129-512:32,512-3K:64"},
-    // The variant's own bulk path, through the class table, up to a medium
-    // range well past the short path and past the 4096-byte threshold below.
+    // The variant's own bulk path up to a medium range well past the short
+    // path and past the 4096-byte threshold below: what the AVX-512
+    // variants' variant-before-medium entries copy inline.
     {"GapBeforeMedium", "1M-", "8K-64K"},
 };
 
@@ -99,7 +106,7 @@ protected:
         bind_copy_tuned(variant.copy, plan_);
         tuned_ = std::get<2>(GetParam()).routine(variant.copy);
         const std::string shape = std::get<2>(GetParam()).name;
-        const bool avx512_only = shape == "CopyTunedOverMediumFirst" || shape == "CopyTunedOverMediumAfterGap";
+        const bool avx512_only = shape == "VariantBeforeMedium";
         if (tuned_ == nullptr && avx512_only) GTEST_SKIP() << variant.name << " has no such shape";
         ASSERT_NE(tuned_, nullptr) << variant.name << " has no entry of copy_tuned";
     }
