@@ -3,9 +3,8 @@
 #include <initializer_list>
 
 #include "copylib/fast_copy_target.h"
-#include "copylib/tuning/copy_tuned.h"
-#include "copylib/tuning/copy_tuned_over.h"
-#include "copylib/tuning/tuned_routes.h"
+#include "copylib/tuning/published_routes.h"
+#include "copylib/tuning/tuned_entries.h"
 #include "copylib/variants/variants.h"
 
 namespace {
@@ -55,7 +54,7 @@ const char *copy_routine_name(CopyFunction routine)
             return binding.name;
         }
     }
-    if (const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(routine)) return entry->name_of(routine);
+    if (const TunedEntry *entry = tuned_entry_of(routine)) return entry->name_of(routine);
     for (const auto &entries : {std::span<const CopyVariantEntry>(variant_entries), tuning_route_entries()}) {
         for (const CopyVariantEntry &entry : entries) {
             if (entry.routine == routine) {

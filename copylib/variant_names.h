@@ -24,7 +24,7 @@ std::span<const CopyVariantEntry> copy_variant_entries();
 std::span<const CopyVariantEntry> tuning_route_entries();
 
 // "copy_sse2" ... "copy_avx512bw", "fast_copy_dispatch" before binding,
-// "copy_tuned", "copy_tuned_sse2" ... "copy_tuned_avx512bw" (copy_tuned with
-// its variant fixed; "..._routes_first" for the entry's other shape),
+// "copy_tuned", a tuned entry's shape ("copy_tuned_sse2_short_path_first" ...
+// "copy_tuned_avx512bw_routes_first", tuned_entries.h), "copy_tuned_first_call",
 // "copy_tuned_crowded", a tuning route's name, or "unknown".
 const char *copy_routine_name(CopyFunction routine);

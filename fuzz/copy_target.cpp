@@ -21,8 +21,8 @@
 
 #include "copylib/copylib.h"
 #include "copylib/variant_names.h"
-#include "copylib/tuning/copy_tuned.h"
-#include "copylib/tuning/copy_tuned_over.h"
+#include "copylib/tuning/tuned_binding.h"
+#include "copylib/tuning/tuned_entries.h"
 #include "copylib/tuning/count_ranges_text.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variants/variants.h"
@@ -175,13 +175,13 @@ int fuzz_copy(const std::uint8_t *data, std::size_t size)
         bind_copy_tuned(variant.copy, plan);
         // The generic routine, or the variant's own entry in any shape
         // (fast_copy's binding under a plan): all take the routes just bound.
-        const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant.copy);
+        const TunedEntry *entry = tuned_entry_for(variant.copy);
         // 0: the generic routine; else one of the entry's shapes (its
         // first where the variant has no such shape).
-        const std::uint64_t shape = tuned_choice.below(5);
-        if (entry != nullptr && shape != 0) {
-            const auto shapes = entry->shapes();
-            copy = shapes[shape - 1].routine != nullptr ? shapes[shape - 1].routine : entry->routine;
+        const auto shapes = entry->shapes();
+        const std::uint64_t shape = tuned_choice.below(shapes.size() + 1);
+        if (shape != 0) {
+            copy = shapes[shape - 1].routine != nullptr ? shapes[shape - 1].routine : entry->short_path_first;
             name = std::string(entry->name_of(copy)) + name.substr(std::string(routine.name).size());
         }
         name += std::string(", over ") + variant.name + ", medium copy " + count_ranges_text(plan.medium_copy) +

@@ -28,7 +28,9 @@
 //   plan_medium_copy: <ranges | none> (<environment | default>)
 //   plan_medium_copy_rejected: <why COPYLIB_MEDIUM_COPY was ignored; only then>
 //   plan_binding: <copy_tuned over VARIANT | VARIANT> (fast_copy's binding
-//       under a plan, copy_tuned_VARIANT, reads as copy_tuned over VARIANT)
+//       under a plan, a tuned entry over VARIANT, reads as copy_tuned over VARIANT)
+//   plan_entry: <the routine fast_copy is bound to, exactly: VARIANT, or the
+//       tuned entry's shape, e.g. copy_tuned_avx512bw_short_path_first>
 //   plan_routes: <only with copy_tuned: each range and its routine in the
 //       order copy_tuned tests them, then "other VARIANT">
 //
@@ -55,10 +57,10 @@
 #include "copylib/processor/nontemporal_threshold_default.h"
 #include "copylib/set/set_names.h"
 #include "copylib/processor/nontemporal_threshold_environment.h"
-#include "copylib/tuning/copy_tuned.h"
-#include "copylib/tuning/copy_tuned_over.h"
+#include "copylib/tuning/tuned_binding.h"
+#include "copylib/tuning/tuned_entries.h"
 #include "copylib/tuning/count_ranges.h"
-#include "copylib/tuning/tuned_routes.h"
+#include "copylib/tuning/published_routes.h"
 #include "copylib/tuning/tuning_environment.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
@@ -185,13 +187,17 @@ void print_plan()
     const EnvironmentRanges medium = environment_ranges(TuningVariable::medium_copy);
     print_plan_part("plan_medium_copy", TuningVariable::medium_copy,
                     medium_copy_refusal(bound_variant(), medium.text.ranges));
-    // copy_tuned and its per-variant entries read alike: the routes over a variant.
-    const CopyFunction under = copy_tuned_variant_under(get_fast_copy_target());
+    // copy_tuned and its per-variant entries read alike in plan_binding: the
+    // routes over a variant; plan_entry names the shape.
+    const CopyFunction bound = get_fast_copy_target();
+    const CopyFunction under = copy_tuned_variant_under(bound);
     if (under == nullptr) {
-        std::printf("plan_binding: %s\n", copy_routine_name(get_fast_copy_target()));
+        std::printf("plan_binding: %s\n", copy_routine_name(bound));
+        std::printf("plan_entry: %s\n", copy_routine_name(bound));
         return;
     }
     std::printf("plan_binding: copy_tuned over %s\n", copy_routine_name(under));
+    std::printf("plan_entry: %s\n", copy_routine_name(bound));
     print_plan_routes();
 }
 

@@ -9,7 +9,8 @@
 #include "bench/offsets/time_copy.h"
 #include "bench/paired/copy_timing.h"
 #include "bench/paired/ratio_counters.h"
-#include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/tuned_binding.h"
+#include "copylib/tuning/tuned_entries.h"
 #include "copylib/variant_names.h"
 #include "measure/compare/comparison.h"
 

@@ -31,7 +31,7 @@
 #include "bench/system_memcpy.h"
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
-#include "copylib/tuning/medium_copy_for.h"
+#include "copylib/tuning/route_table.h"
 #include "copylib/tuning/tuned_binding.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"

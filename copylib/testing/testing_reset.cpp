@@ -8,7 +8,7 @@
 #include "copylib/processor/nontemporal_threshold.h"
 #include "copylib/processor/nontemporal_threshold_environment.h"
 #include "copylib/processor/processor_level_cache.h"
-#include "copylib/tuning/tuned_routes.h"
+#include "copylib/tuning/tuned_binding.h"
 #include "copylib/tuning/tuning_environment.h"
 #include "copylib/tuning/tuning_plan.h"
 

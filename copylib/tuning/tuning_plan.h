@@ -1,7 +1,7 @@
 // The tuning plan: the counts fast_copy copies with the string move (REP
 // MOVSB) and with the medium path, instead of the bound variant. Read from
 // COPYLIB_STRING_MOVE and COPYLIB_MEDIUM_COPY once per process, or set by a
-// program (a test, copylib_tune) through set_tuning_plan (copy_tuned.h, the
+// program (a test, copylib_tune) through set_tuning_plan (tuned_binding.h, the
 // binder, which stores it here).
 #pragma once
 

@@ -25,7 +25,9 @@
 #include "copylib/processor/nontemporal_threshold_environment.h"
 #include "copylib/set/fast_set_target.h"
 #include "copylib/set/set_names.h"
-#include "copylib/tuning/copy_tuned.h"
+#include "copylib/tuning/count_ranges.h"
+#include "copylib/tuning/tuned_binding.h"
+#include "copylib/tuning/tuned_entries.h"
 #include "copylib/tuning/tuning_environment.h"
 #include "copylib/variant_names.h"
 
@@ -241,6 +243,16 @@ TEST_P(InfoToolPlan, ShowsThePlanInForceAfterTheFacts)
     EXPECT_EQ(parts, GetParam().part_lines);
     const std::string binding = plan[1 + GetParam().part_lines.size()];
     EXPECT_EQ(binding, "plan_binding: " + (GetParam().tuned ? "copy_tuned over " + variant : variant));
+    // The exact routine: the variant, or the shape of its tuned entry the
+    // plan binds (here string moves from past the short path, the counts
+    // below them left to the variant).
+    std::string entry_name = variant;
+    if (GetParam().tuned) {
+        const TunedEntry *entry = tuned_entry_for(select_copy_variant());
+        const std::uint64_t lowest = parse_count_ranges(GetParam().string_move).ranges.ranges[0].from;
+        entry_name = entry->name_of(entry->shape_for(lowest, lowest));
+    }
+    EXPECT_EQ(plan[2 + GetParam().part_lines.size()], "plan_entry: " + entry_name);
     // The variant line names the variant under copy_tuned, as it always did.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "variant: " + variant), lines.end());
 }

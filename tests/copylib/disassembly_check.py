@@ -18,6 +18,7 @@ import re
 import subprocess
 import sys
 from dataclasses import dataclass, field
+from pathlib import Path
 from typing import Callable, Iterable
 
 # ---------------------------------------------------------------------------
@@ -720,6 +721,26 @@ def memory_moves_in_order(loop: list[str], outside: list[str]) -> Check:
 
 
 # ---------------------------------------------------------------------------
+# The size classes, read from the header the library's code reads them from.
+
+SIZE_CLASSES_HEADER = Path(__file__).resolve().parents[2] / "copylib" / "variants" / "size_classes.h"
+
+
+def read_size_classes(text: str) -> dict[str, int]:
+    """Each `inline constexpr std::uint64_t NAME = N;` of the header."""
+    return {name: int(value) for name, value in
+            re.findall(r"inline constexpr std::uint64_t (\w+) = (\d+);", text)}
+
+
+SIZE_CLASSES = read_size_classes(SIZE_CLASSES_HEADER.read_text())
+# The comparisons a short path's test compiles to: count < end as
+# "cmp $end-1" (then jbe/ja), or count <= end-1 as "cmp $end" (jb/jae).
+SHORT_COPY_LIMITS = (SIZE_CLASSES["short_copy_end"] - 1, SIZE_CLASSES["short_copy_end"])
+MASKED_MOVE_LIMITS = (SIZE_CLASSES["masked_move_end"] - 1,)
+PAIR_MOVE_LAST = SIZE_CLASSES["pair_move_end"] - 1
+
+
+# ---------------------------------------------------------------------------
 # The rules per routine. A row applies its checks to every routine whose name
 # matches its pattern in full, and fails when none does (a renamed routine
 # must not escape its rules).
@@ -759,7 +780,8 @@ MISALIGNMENT_RULES = [
     Rule(SSE2_FILES, [no_instruction_beyond_sse2]),
     Rule(r"copy_remainder", [no_registers("xmm")]),
     Rule(r"copy_sse2", [short_path_uses_no("xmm"), one_indirect_call_through_table]),
-    Rule(r"copy_ssse3", [count_test_then_tail_jump("copy_short", 64), one_indirect_call_through_table]),
+    Rule(r"copy_ssse3", [count_test_then_tail_jump("copy_short", SIZE_CLASSES["short_copy_end"]),
+                         one_indirect_call_through_table]),
     Rule(HANDLERS, [loop_steps_by(0x20)]),
     Rule(r"copy_aligned_blocks", [vector_instructions_are("movaps"), forbids("sfence")]),
     *[Rule(f"sse2_offset_handler<{m}u>", [vector_instructions_are(*sse2_merge(m))]) for m in range(1, 16)],
@@ -791,12 +813,12 @@ UNALIGNED_LOAD_RULES = [
 MEDIUM_AVX_MOVES = r"\{anonymous\}::copy_medium_avx_from_64_bytes"
 
 # The string move and the medium paths a tuning plan routes counts to, and
-# copy_tuned, which routes them: ordinary stores only on the medium paths,
-# the VZEROUPPER discipline of the variant of the same instruction set, and
-# no vector register and no call in copy_tuned, nor in its per-variant
-# entries: the routes-first shape's small counts jump straight to their
-# variant, the short-path shape's short counts see nothing of the plan; the
-# routes are found in constant time, through the class table.
+# the tuned entries, which route them: ordinary stores only on the medium
+# paths, the VZEROUPPER discipline of the variant of the same instruction
+# set, and no vector register and no call in copy_tuned, nor in its
+# per-variant entries: the routes-first shape's small counts jump straight
+# to their variant, the short-path-first shape's short counts see nothing of
+# the plan; the routes are found in constant time, through the class table.
 TUNED_VARIANTS = ["copy_sse2", "copy_ssse3", "copy_sse2_unaligned", "copy_avx", "copy_avx512f", "copy_avx512bw"]
 # The short copy each variant below 64 bytes ends in (the AVX-512 variants'
 # short paths run to 128 bytes with 64-byte moves of their own, checked apart).
@@ -813,33 +835,32 @@ TUNING_RULES = [
                             no_wide_after_vzeroupper, no_calls]),
     Rule(r"copy_tuned", [no_registers("xmm", "ymm", "zmm"), no_calls, small_counts_jump_straight_on,
                          routes_through_class_table(indirect_jumps=2)]),
-    *[Rule(f"copy_tuned_over<&{variant}>", [no_registers("xmm", "ymm", "zmm"), no_calls, small_counts_jump_directly_to(variant),
-                                             routes_through_class_table(indirect_jumps=1)])
+    *[Rule(f"copy_tuned_routes_first<&{variant}>", [no_registers("xmm", "ymm", "zmm"), no_calls,
+                                                     small_counts_jump_directly_to(variant),
+                                                     routes_through_class_table(indirect_jumps=1)])
       for variant in TUNED_VARIANTS],
-    *[Rule(f"copy_tuned_short_first<&{variant}>",
-           [no_registers("xmm", "ymm", "zmm"), no_calls, short_path_first((0x3f, 0x40), short),
+    *[Rule(f"copy_tuned_short_path_first<&{variant}>",
+           [no_registers("xmm", "ymm", "zmm"), no_calls, short_path_first(SHORT_COPY_LIMITS, short),
             routes_through_class_table(indirect_jumps=1)])
       for variant, short in SHORT_COPIES.items()],
-    # After the short path, the variant's bulk path (inline, or out of line
-    # before the medium path inline): the variants' discipline (the bulk
-    # path's non-temporal loop fenced), and the class table for the rest.
-    *[rule for shape in ("short_first", "medium_after_gap") for rule in (
-        Rule(rf"copy_tuned_{shape}<&copy_avx512(f|bw)>",
-             [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
-              requires("vmovdqu64", "vmovdqa64", "vmovntdq", "sfence"), nontemporal_stores_fenced, no_calls,
-              routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
-        Rule(rf"copy_tuned_{shape}<&copy_avx512f>",
-             [opens_with_short_path_test((0x3f, 0x40)), plan_read_after(0x80), short_path_clean_up_to(0x80)]),
-        Rule(rf"copy_tuned_{shape}<&copy_avx512bw>",
-             [requires("bzhi", "kmovq", "vmovdqu8"), opens_with_short_path_test((0x40,)), plan_read_after(0x80),
-              short_path_clean_up_to(0x80)]))],
-    # The medium path inline after the short path: copy_medium_avx512's
-    # discipline, and the class table for the rest.
-    Rule(r"copy_tuned_medium_first<&copy_avx512(f|bw)>",
+    # Over the AVX-512 variants: their short path, then the 64-byte medium
+    # path inline below a loaded bound (copy_medium_avx512's discipline),
+    # and the class table for the rest.
+    Rule(r"copy_tuned_short_path_first<&copy_avx512(f|bw)>",
          [forbids("vzeroupper", "vmovntdq", "sfence"), no_registers("ymm"), vector_registers_from(16),
-          requires("vmovdqu64", "vmovdqa64"), no_calls, routes_through_class_table(indirect_jumps=1, copy_loops=True)]),
-    Rule(r"copy_tuned_medium_first<&copy_avx512f>", [plan_read_after(0x80)]),
-    Rule(r"copy_tuned_medium_first<&copy_avx512bw>", [requires("bzhi", "kmovq", "vmovdqu8"), plan_read_after(0x80)]),
+          requires("vmovdqu64", "vmovdqa64"), no_calls, routes_through_class_table(indirect_jumps=1, copy_loops=True),
+          plan_read_after(PAIR_MOVE_LAST), short_path_clean_up_to(PAIR_MOVE_LAST)]),
+    # The variant's bulk path first, out of line below its loaded bound: the
+    # variants' discipline (the non-temporal loop fenced) as well.
+    Rule(r"copy_tuned_variant_before_medium<&copy_avx512(f|bw)>",
+         [forbids("vzeroupper"), no_registers("ymm"), vector_registers_from(16),
+          requires("vmovdqu64", "vmovdqa64", "vmovntdq", "sfence"), nontemporal_stores_fenced, no_calls,
+          routes_through_class_table(indirect_jumps=1, copy_loops=True),
+          plan_read_after(PAIR_MOVE_LAST), short_path_clean_up_to(PAIR_MOVE_LAST)]),
+    *[rule for shape in ("short_path_first", "variant_before_medium") for rule in (
+        Rule(rf"copy_tuned_{shape}<&copy_avx512f>", [opens_with_short_path_test(SHORT_COPY_LIMITS)]),
+        Rule(rf"copy_tuned_{shape}<&copy_avx512bw>",
+             [requires("bzhi", "kmovq", "vmovdqu8"), opens_with_short_path_test(MASKED_MOVE_LIMITS)]))],
     Rule(r"copy_tuned_crowded", [no_registers("xmm", "ymm", "zmm"), no_calls]),
 ]
 
@@ -896,7 +917,7 @@ DISPATCH_RULES = [
     Rule(r"fast_copy", [forwards_through("fast_copy_target")]),
     # Run before the processor is known: baseline code only.
     Rule(r"fast_copy_dispatch", [no_instruction_beyond_sse2]),
-    Rule(r"select_copy_variant", [no_instruction_beyond_sse2]),
+    Rule(r"select_copy_variant|bind_fast_copy_target", [no_instruction_beyond_sse2]),
     Rule(r"fast_move", [forwards_through("fast_move_target")]),
     Rule(r"fast_set", [forwards_through("fast_set_target")]),
     Rule(r"fast_(move|set)_dispatch|select_(move|set)_routine|vector_width_for_processor",

@@ -452,31 +452,79 @@ GOOD_COPY_TUNED = [
 ]
 # copy_tuned's entry over copy_avx512bw, routes first: the same comparison,
 # then a direct tail jump to the variant; the class table for the rest.
-TUNED_OVER_SYMBOL = "void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)"
+TUNED_OVER_SYMBOL = "void* copy_tuned_routes_first<&copy_avx512bw>(void*, void const*, unsigned long)"
 GOOD_TUNED_OVER = [
     "0: mov    0x0(%rip),%rax",
     "3: R_X86_64_PC32 tuned_routes-0x4",
     "7: cmp    %rax,%rdx",
-    "a: jae    18 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x18>",
-    "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
+    "a: jae    18 <void* copy_tuned_routes_first<&copy_avx512bw>(void*, void const*, unsigned long)+0x18>",
+    "c: jmp    11 <void* copy_tuned_routes_first<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
     "d: R_X86_64_PLT32 copy_avx512bw",
     *class_table_jump(0x18),
 ]
 # The short path first over copy_avx: the variant's own test, a tail jump to
 # copy_short; then the class table alone.
-SHORT_FIRST_SYMBOL = "void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)"
+SHORT_FIRST_SYMBOL = "void* copy_tuned_short_path_first<&copy_avx>(void*, void const*, unsigned long)"
 GOOD_SHORT_FIRST = [
     "0: cmp    $0x3f,%rdx",
-    "4: ja     10 <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0x10>",
-    "6: jmp    b <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0xb>",
+    "4: ja     10 <void* copy_tuned_short_path_first<&copy_avx>(void*, void const*, unsigned long)+0x10>",
+    "6: jmp    b <void* copy_tuned_short_path_first<&copy_avx>(void*, void const*, unsigned long)+0xb>",
     "7: R_X86_64_PLT32 copy_short",
     *class_table_jump(0x10),
 ]
 # Over copy_avx512bw: the masked move up to 64 bytes, the pair of 64-byte
-# moves up to 128, the variant's bulk path below a loaded bound (its
-# non-temporal loop fenced), then the class table.
-SHORT_FIRST_BW_SYMBOL = "void* copy_tuned_short_first<&copy_avx512bw>(void*, void const*, unsigned long)"
+# moves up to 128, the 64-byte medium path below a loaded bound (ordinary
+# stores, aligned in its loop), then the class table.
+SHORT_FIRST_BW_SYMBOL = "void* copy_tuned_short_path_first<&copy_avx512bw>(void*, void const*, unsigned long)"
 GOOD_SHORT_FIRST_BW = [
+    "0: cmp    $0x40,%rdx",
+    "4: ja     30 <SYMBOL+0x30>",
+    "6: mov    $0xffffffffffffffff,%rax",
+    "d: bzhi   %rdx,%rax,%rax",
+    "12: kmovq  %rax,%k1",
+    "17: vmovdqu8 (%rsi),%zmm16{%k1}{z}",
+    "1d: vmovdqu8 %zmm16,(%rdi){%k1}",
+    "23: mov    %rdi,%rax",
+    "26: ret",
+    "30: cmp    $0x80,%rdx",
+    "37: ja     60 <SYMBOL+0x60>",
+    "39: vmovdqu64 (%rsi),%zmm16",
+    "3f: vmovdqu64 -0x40(%rsi,%rdx,1),%zmm17",
+    "47: vmovdqu64 %zmm16,(%rdi)",
+    "4d: vmovdqu64 %zmm17,-0x40(%rdi,%rdx,1)",
+    "55: mov    %rdi,%rax",
+    "58: ret",
+    "60: mov    0x0(%rip),%rcx",
+    "63: R_X86_64_PC32 tuned_routes+0x4",
+    "67: cmp    %rcx,%rdx",
+    "6a: jae    114 <SYMBOL+0x114>",
+    "70: cmp    $0x100,%rdx",
+    "77: ja     a0 <SYMBOL+0xa0>",
+    "79: vmovdqu64 (%rsi),%zmm16",
+    "7f: vmovdqu64 0x40(%rsi),%zmm17",
+    "86: vmovdqu64 -0x80(%rsi,%rdx,1),%zmm18",
+    "8e: vmovdqu64 -0x40(%rsi,%rdx,1),%zmm19",
+    "96: vmovdqu64 %zmm16,(%rdi)",
+    "9c: mov    %rdi,%rax",
+    "9f: ret",
+    "a0: vmovdqu64 (%rsi),%zmm16",
+    "a6: vmovdqu64 %zmm16,(%rdi)",
+    "b0: vmovdqu64 (%rcx,%rax,1),%zmm17",
+    "b7: vmovdqa64 %zmm17,(%r10,%rax,1)",
+    "be: add    $0x100,%rax",
+    "c2: jne    b0 <SYMBOL+0xb0>",
+    "c4: vmovdqu64 -0x40(%rsi,%rdx,1),%zmm18",
+    "cc: vmovdqu64 %zmm18,-0x40(%rdi,%rdx,1)",
+    "d4: mov    %rdi,%rax",
+    "d7: ret",
+    *class_table_jump(0x114),
+]
+GOOD_SHORT_FIRST_BW = [line.replace("SYMBOL", SHORT_FIRST_BW_SYMBOL) for line in GOOD_SHORT_FIRST_BW]
+# The variant before the medium path over copy_avx512bw: the short path,
+# the variant's bulk path below a loaded bound (its non-temporal loop
+# fenced), then (left out here) the medium path and the class table.
+VARIANT_FIRST_BW_SYMBOL = "void* copy_tuned_variant_before_medium<&copy_avx512bw>(void*, void const*, unsigned long)"
+GOOD_VARIANT_FIRST_BW = [
     "0: cmp    $0x40,%rdx",
     "4: ja     30 <SYMBOL+0x30>",
     "6: mov    $0xffffffffffffffff,%rax",
@@ -533,7 +581,7 @@ GOOD_SHORT_FIRST_BW = [
     "112: jmp    d5 <SYMBOL+0xd5>",
     *class_table_jump(0x114),
 ]
-GOOD_SHORT_FIRST_BW = [line.replace("SYMBOL", SHORT_FIRST_BW_SYMBOL) for line in GOOD_SHORT_FIRST_BW]
+GOOD_VARIANT_FIRST_BW = [line.replace("SYMBOL", VARIANT_FIRST_BW_SYMBOL) for line in GOOD_VARIANT_FIRST_BW]
 MEDIUM_AVX_SYMBOL = "(anonymous namespace)::copy_medium_avx_from_64_bytes(void*, void const*, unsigned long)"
 # Two sizes: both ends, or a loop of aligned stores and the tail; VZEROUPPER
 # before each return.
@@ -572,6 +620,17 @@ GOOD_MEDIUM_AVX512 = [
 ]
 
 
+class SizeClassesTest(unittest.TestCase):
+    """The bounds come from the library's header, not from the script."""
+    def test_reads_each_bound_of_the_header(self):
+        self.assertEqual(dc.read_size_classes("inline constexpr std::uint64_t short_copy_end = 64;\n"
+                                              "inline constexpr std::uint64_t pair_move_end = 129;"),
+                         {"short_copy_end": 64, "pair_move_end": 129})
+        self.assertEqual(set(dc.SIZE_CLASSES), {"short_copy_end", "masked_move_end", "pair_move_end"})
+        self.assertEqual(dc.SHORT_COPY_LIMITS, (dc.SIZE_CLASSES["short_copy_end"] - 1,
+                                                dc.SIZE_CLASSES["short_copy_end"]))
+
+
 class TuningTest(RuleCase):
     def test_well_formed_routines_pass(self):
         self.assert_clean("copy_tuned", GOOD_COPY_TUNED)
@@ -599,17 +658,17 @@ class TuningTest(RuleCase):
         self.assert_clean(TUNED_OVER_SYMBOL, GOOD_TUNED_OVER)
         self.assert_faults(TUNED_OVER_SYMBOL, {
             "the variant loaded, an indirect jump":
-                (replaced(replaced(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
+                (replaced(replaced(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_routes_first<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
                                    "c: mov    0x0(%rip),%rax"), "d: R_X86_64_PLT32 copy_avx512bw",
                           "f: R_X86_64_PC32 tuned_routes+0x4") + ["13: jmp    *%rax"], "never jumps to copy_avx512bw"),
             "another variant": (replaced(GOOD_TUNED_OVER, "d: R_X86_64_PLT32 copy_avx512bw",
                                          "d: R_X86_64_PLT32 copy_avx512f"), "never jumps to copy_avx512bw"),
-            "a call": (replaced(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
-                                "c: call   11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>") + ["12: ret"], "calls:"),
+            "a call": (replaced(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_routes_first<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
+                                "c: call   11 <void* copy_tuned_routes_first<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>") + ["12: ret"], "calls:"),
             "no count test first": (["0: test   %rdx,%rdx", *GOOD_TUNED_OVER], "does not open"),
-            "a second load": (inserted(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
+            "a second load": (inserted(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_routes_first<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
                                        "b: mov    0x8(%rip),%rcx"), "loads more than the bound"),
-            "a store before the jump": (inserted(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_over<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
+            "a store before the jump": (inserted(GOOD_TUNED_OVER, "c: jmp    11 <void* copy_tuned_routes_first<&copy_avx512bw>(void*, void const*, unsigned long)+0x11>",
                                                  "b: mov    %rdx,(%rdi)"), "on the way to copy_avx512bw"),
             "a vector register": (inserted(GOOD_TUNED_OVER, "7: cmp    %rax,%rdx", "6: movq   %xmm0,%rax"),
                                   "uses xmm"),
@@ -618,7 +677,7 @@ class TuningTest(RuleCase):
         })
 
     def test_plan_read_after_the_short_path(self):
-        check = dc.plan_read_after(0x80)
+        check = dc.plan_read_after(dc.PAIR_MOVE_LAST)
         good = dc.parse_disassembly(routine(SHORT_FIRST_BW_SYMBOL, *GOOD_SHORT_FIRST_BW))[0]
         self.assertEqual(check(good), [])
         early = dc.parse_disassembly(routine(SHORT_FIRST_BW_SYMBOL, *inserted(
@@ -637,7 +696,7 @@ class TuningTest(RuleCase):
                                                           "0: mov    0x0(%rip),%rcx"), "short-path test"),
             "another short copy": (replaced(GOOD_SHORT_FIRST, "7: R_X86_64_PLT32 copy_short",
                                             "7: R_X86_64_PLT32 copy_sse2_short"), "has no short path to copy_short"),
-            "the short counts routed": (inserted(GOOD_SHORT_FIRST, "6: jmp    b <void* copy_tuned_short_first<&copy_avx>(void*, void const*, unsigned long)+0xb>",
+            "the short counts routed": (inserted(GOOD_SHORT_FIRST, "6: jmp    b <void* copy_tuned_short_path_first<&copy_avx>(void*, void const*, unsigned long)+0xb>",
                                                  "5: cmp    0x0(%rip),%rdx"), "on the short path"),
         })
         self.assert_faults(SHORT_FIRST_BW_SYMBOL, {
@@ -648,8 +707,20 @@ class TuningTest(RuleCase):
             "vzeroupper": (inserted(GOOD_SHORT_FIRST_BW, "26: ret", "23: vzeroupper"), "vzeroupper"),
             "the bound read on the pair's path": (inserted(GOOD_SHORT_FIRST_BW, "39: vmovdqu64 (%rsi),%zmm16",
                                                            "38: mov    0x0(%rip),%rcx"), "on the short path"),
-            "the non-temporal loop unfenced": (replaced(GOOD_SHORT_FIRST_BW, "c4: sfence", "c4: nop"),
+            "a non-temporal store on the medium path": (replaced(GOOD_SHORT_FIRST_BW,
+                                                                 "b7: vmovdqa64 %zmm17,(%r10,%rax,1)",
+                                                                 "b7: vmovntdq %zmm17,(%r10,%rax,1)"),
+                                                        "must not use vmovntdq"),
+        })
+
+    def test_variant_before_medium(self):
+        self.assert_clean(VARIANT_FIRST_BW_SYMBOL, GOOD_VARIANT_FIRST_BW)
+        self.assert_faults(VARIANT_FIRST_BW_SYMBOL, {
+            "the non-temporal loop unfenced": (replaced(GOOD_VARIANT_FIRST_BW, "c4: sfence", "c4: nop"),
                                                "without sfence"),
+            "the bound read on the pair's path": (inserted(GOOD_VARIANT_FIRST_BW, "39: vmovdqu64 (%rsi),%zmm16",
+                                                           "38: mov    0x0(%rip),%rcx"), "on the short path"),
+            "vzeroupper": (inserted(GOOD_VARIANT_FIRST_BW, "26: ret", "23: vzeroupper"), "vzeroupper"),
         })
 
     def test_medium_path_faults(self):

@@ -18,8 +18,8 @@
 #include "copylib/copylib.h"
 #include "copylib/move/move_names.h"
 #include "copylib/set/set_names.h"
-#include "copylib/tuning/copy_tuned.h"
-#include "copylib/tuning/copy_tuned_over.h"
+#include "copylib/tuning/tuned_binding.h"
+#include "copylib/tuning/tuned_entries.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
 #include "copylib/variants/variants.h"
@@ -225,8 +225,8 @@ std::vector<Routine> routines()
     routines.push_back({"copy_tuned", copy_tuned, true, false});
     // And with the variant fixed, as fast_copy binds it under a plan.
     for (const CopyVariantEntry &variant : copy_variant_entries()) {
-        const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant.routine);
-        for (const CopyTunedOverEntry::Shape &shape : entry->shapes())
+        const TunedEntry *entry = tuned_entry_for(variant.routine);
+        for (const TunedEntry::Shape &shape : entry->shapes())
             if (shape.routine != nullptr)
                 routines.push_back(
                     {shape.name, shape.routine, instruction_set_level() >= variant.minimum_level, false});

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace medium_copy {
 
@@ -60,21 +61,63 @@ inline void copy_with_loop(unsigned char *d, const unsigned char *s, std::uint64
     Moves::template copy_vectors<4>(d + tail, s + tail);
 }
 
+// How the ladder's first step past 2W is laid out: as the compiler would
+// (the medium routines: hinted, their code moved), or as the likely one,
+// falling through from its test (the AVX-512 tuned entries, whose medium
+// counts start past 2W: unhinted, they copied 320 to 384 bytes at 1.09 of
+// memcpy instead of 1.20, 1536 at 0.93 instead of 0.98; tuned_routing_ratios,
+// AMD EPYC, Zen 5).
+enum class FirstStep : bool { as_compiled, likely };
+
+// Above 2W bytes: the ladder past its first step, then `exit()`, whose
+// value it returns. An exit that returns a value ends every step (the
+// entries: each path with its own return); a void one runs once after the
+// ladder (the medium routines, laid out as they always were). The one
+// ladder, in the two shapes the compiler needs to lay out each as measured.
+template <class Moves, FirstStep First, class Exit>
+[[gnu::always_inline]] inline auto copy_above_two_vectors(unsigned char *d, const unsigned char *s,
+                                                         std::uint64_t count, Exit exit)
+{
+    constexpr std::uint64_t width = Moves::width;
+    const bool two_from_each_end = count <= 4 * width;
+    const bool first_step = First == FirstStep::likely ? __builtin_expect(two_from_each_end, 1) : two_from_each_end;
+    // Three from each end up to 6W: four would store 512 bytes for 320 (W 64).
+    if constexpr (std::is_void_v<decltype(exit())>) {
+        if (first_step) {
+            copy_both_ends<Moves, 2>(d, s, count);
+        } else if (count <= 6 * width) {
+            copy_both_ends<Moves, 3>(d, s, count);
+        } else if (count <= 8 * width) {
+            copy_both_ends<Moves, 4>(d, s, count);
+        } else {
+            copy_with_loop<Moves>(d, s, count);
+        }
+        return exit();
+    } else {
+        if (first_step) {
+            copy_both_ends<Moves, 2>(d, s, count);
+            return exit();
+        }
+        if (count <= 6 * width) {
+            copy_both_ends<Moves, 3>(d, s, count);
+            return exit();
+        }
+        if (count <= 8 * width) {
+            copy_both_ends<Moves, 4>(d, s, count);
+            return exit();
+        }
+        copy_with_loop<Moves>(d, s, count);
+        return exit();
+    }
+}
+
 template <class Moves>
 inline void copy_from_64_bytes(unsigned char *d, const unsigned char *s, std::uint64_t count)
 {
-    constexpr std::uint64_t width = Moves::width;
-    if (count <= 2 * width) {
+    if (count <= 2 * Moves::width) {
         copy_both_ends<Moves, 1>(d, s, count);
-    } else if (count <= 4 * width) {
-        copy_both_ends<Moves, 2>(d, s, count);
-    } else if (count <= 6 * width) {
-        // Three from each end: four would store 512 bytes for 320 (W 64).
-        copy_both_ends<Moves, 3>(d, s, count);
-    } else if (count <= 8 * width) {
-        copy_both_ends<Moves, 4>(d, s, count);
     } else {
-        copy_with_loop<Moves>(d, s, count);
+        copy_above_two_vectors<Moves, FirstStep::as_compiled>(d, s, count, [] {});
     }
     Moves::finish();
 }

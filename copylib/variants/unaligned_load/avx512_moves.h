@@ -14,6 +14,8 @@
 #include <cstdint>
 
 #include "copylib/processor/nontemporal_threshold.h"
+#include "copylib/variants/size_classes.h"
+#include "copylib/variants/variants.h"
 
 namespace avx512_moves {
 
@@ -21,7 +23,7 @@ inline constexpr std::uint64_t vector_size = 64;
 
 // count is 0 to 64. BZHI keeps the low `count` bits of all ones (all 64 for
 // 64). Masked-out bytes are neither read nor written, so nothing can fault
-// beyond the blocks. copy_avx512bw's short path, and that of its tuned entry.
+// beyond the blocks.
 [[gnu::target("avx512f,avx512bw,bmi2")]] inline void copy_masked(unsigned char *destination,
                                                                   const unsigned char *source, std::uint64_t count)
 {
@@ -96,5 +98,52 @@ inline constexpr std::uint64_t vector_size = 64;
 }
 
 #undef AVX512_BULK_PATH
+
+// `destination`, through a move the compiler cannot see through: the path
+// that returns it keeps a return of its own (with -fno-crossjumping, the
+// short-path layout's) instead of a taken jump to one shared by every path.
+// Without it the pair move's path ended in that jump, and fast_copy copied
+// 65 to 128 bytes at 1.00 of memcpy instead of 1.12, tuned or not
+// (tuned_routing_ratios, AMD EPYC, Zen 5).
+inline void *returned_on_its_own(void *destination)
+{
+    void *result;
+    asm("mov %1, %0" : "=a"(result) : "r"(destination)); // rax: the return register in either convention
+    return result;
+}
+
+// What the AVX-512 variants copy below the pair move: copy_avx512f calls
+// copy_short, copy_avx512bw makes one byte-masked move up to 64 bytes.
+enum class BelowPair { copy_short, masked_move };
+
+// The AVX-512 variants' short path, to 128 bytes, then `beyond` for the
+// rest: the variants and their tuned entries are this one ladder. Inlined
+// into a function compiled for the variant's instruction set.
+template <BelowPair Below, void *(*Beyond)(void *, const void *, std::uint64_t)>
+inline void *copy_short_path_then(void *destination, const void *source, std::uint64_t count)
+{
+    auto *d = static_cast<unsigned char *>(destination);
+    auto *s = static_cast<const unsigned char *>(source);
+    if constexpr (Below == BelowPair::copy_short) {
+        if (count < size_class::short_copy_end) [[likely]]
+            return copy_short(destination, source, count);
+    }
+    if (Below == BelowPair::masked_move && count < size_class::masked_move_end) [[likely]] {
+        copy_masked(d, s, count);
+        return returned_on_its_own(destination);
+    }
+    if (count < size_class::pair_move_end) [[likely]] {
+        copy_pair(d, s, count);
+        return returned_on_its_own(destination);
+    }
+    return Beyond(destination, source, count);
+}
+
+// The variants' own path beyond the short path.
+inline void *copy_beyond_pair(void *destination, const void *source, std::uint64_t count)
+{
+    copy_bulk(static_cast<unsigned char *>(destination), static_cast<const unsigned char *>(source), count);
+    return returned_on_its_own(destination);
+}
 
 } // namespace avx512_moves

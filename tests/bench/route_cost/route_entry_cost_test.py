@@ -62,7 +62,7 @@ class RouteEntryCostTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         header, rows = table(result.stdout)
         self.assertEqual(header[4:-1], STUBS)
-        self.assertRegex(header[-1], r"^copy_tuned_avx512(f|bw)_medium_after_gap$")
+        self.assertRegex(header[-1], r"^copy_tuned_avx512(f|bw)_variant_before_medium$")
         self.check_rows(rows, 2 + len(STUBS) + 1)
 
     def test_refuses_a_bad_argument(self):

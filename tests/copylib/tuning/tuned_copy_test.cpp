@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "copylib/testing/testing_reset.h"
-#include "copylib/tuning/copy_tuned.h"
-#include "copylib/tuning/copy_tuned_over.h"
+#include "copylib/tuning/tuned_binding.h"
+#include "copylib/tuning/tuned_entries.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
 #include "tests/copylib/tuning/plan_text.h"
@@ -34,36 +34,31 @@ struct PlanCase {
 void PrintTo(const PlanCase &plan, std::ostream *out) { *out << plan.name; }
 
 // The routine under test for the variant: the generic copy_tuned, which
-// loads its variant, or the entry that jumps to it directly.
-struct TunedEntry {
+// loads its variant, or a shape of the entry that jumps to it directly.
+struct EntryUnderTest {
     const char *name;
     CopyFunction (*routine)(CopyFunction variant);
 };
 
-void PrintTo(const TunedEntry &entry, std::ostream *out) { *out << entry.name; }
+void PrintTo(const EntryUnderTest &entry, std::ostream *out) { *out << entry.name; }
 
-const TunedEntry tuned_entries[] = {
+const EntryUnderTest entries_under_test[] = {
     {"CopyTuned", [](CopyFunction) -> CopyFunction { return copy_tuned; }},
-    {"CopyTunedOver",
+    {"ShortPathFirst",
      [](CopyFunction variant) -> CopyFunction {
-         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
-         return entry != nullptr ? entry->routine : nullptr;
+         const TunedEntry *entry = tuned_entry_for(variant);
+         return entry != nullptr ? entry->short_path_first : nullptr;
      }},
-    {"CopyTunedOverRoutesFirst",
+    {"RoutesFirst",
      [](CopyFunction variant) -> CopyFunction {
-         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
+         const TunedEntry *entry = tuned_entry_for(variant);
          return entry != nullptr ? entry->routes_first : nullptr;
      }},
     // The AVX-512 variants only (nullptr, skipped, for the others).
-    {"CopyTunedOverMediumFirst",
+    {"VariantBeforeMedium",
      [](CopyFunction variant) -> CopyFunction {
-         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
-         return entry != nullptr ? entry->medium_first : nullptr;
-     }},
-    {"CopyTunedOverMediumAfterGap",
-     [](CopyFunction variant) -> CopyFunction {
-         const CopyTunedOverEntry *entry = copy_tuned_over_entry_for(variant);
-         return entry != nullptr ? entry->medium_after_gap : nullptr;
+         const TunedEntry *entry = tuned_entry_for(variant);
+         return entry != nullptr ? entry->variant_before_medium : nullptr;
      }},
 };
 
@@ -81,7 +76,7 @@ const PlanCase plan_cases[] = {
     {"MediumWidths", "3K-4M", "65-100:32,100-129,129-512:32,512-3K:64"},
     // The variant's own bulk path up to a medium range well past the short
     // path and past the 4096-byte threshold below: what the AVX-512
-    // variants' medium-first entries copy inline.
+    // variants' variant-before-medium entries copy inline.
     {"GapBeforeMedium", "1M-", "8K-64K"},
 };
 
@@ -97,7 +92,7 @@ std::vector<CopyVariant> wrappable_variants()
     return rows;
 }
 
-using TunedCopyCase = std::tuple<CopyVariant, PlanCase, TunedEntry>;
+using TunedCopyCase = std::tuple<CopyVariant, PlanCase, EntryUnderTest>;
 
 class TunedCopyTest : public testing::TestWithParam<TunedCopyCase> {
 protected:
@@ -111,7 +106,7 @@ protected:
         bind_copy_tuned(variant.copy, plan_);
         tuned_ = std::get<2>(GetParam()).routine(variant.copy);
         const std::string shape = std::get<2>(GetParam()).name;
-        const bool avx512_only = shape == "CopyTunedOverMediumFirst" || shape == "CopyTunedOverMediumAfterGap";
+        const bool avx512_only = shape == "VariantBeforeMedium";
         if (tuned_ == nullptr && avx512_only) GTEST_SKIP() << variant.name << " has no such shape";
         ASSERT_NE(tuned_, nullptr) << variant.name << " has no entry of copy_tuned";
     }
@@ -189,7 +184,7 @@ std::string case_name(const testing::TestParamInfo<TunedCopyCase> &info)
 
 INSTANTIATE_TEST_SUITE_P(VariantsAndPlans, TunedCopyTest,
                          testing::Combine(testing::ValuesIn(wrappable_variants()), testing::ValuesIn(plan_cases),
-                                          testing::ValuesIn(tuned_entries)),
+                                          testing::ValuesIn(entries_under_test)),
                          case_name);
 
 } // namespace

@@ -12,8 +12,8 @@
 #include "copylib/copylib.h"
 #include "copylib/fast_copy_target.h"
 #include "copylib/testing/testing_reset.h"
-#include "copylib/tuning/copy_tuned.h"
-#include "copylib/tuning/copy_tuned_over.h"
+#include "copylib/tuning/tuned_binding.h"
+#include "copylib/tuning/tuned_entries.h"
 #include "copylib/tuning/tuning_environment.h"
 #include "copylib/tuning/tuning_plan.h"
 #include "copylib/variant_names.h"
@@ -50,7 +50,7 @@ protected:
     // in either shape.
     static bool is_tuned_binding(CopyFunction binding)
     {
-        const CopyTunedOverEntry *entry = copy_tuned_over_entry_of(binding);
+        const TunedEntry *entry = tuned_entry_of(binding);
         return entry != nullptr && entry->variant == select_copy_variant();
     }
     // Binds fast_copy with a first call of count 0, which touches nothing.

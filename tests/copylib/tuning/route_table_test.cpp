@@ -1,5 +1,5 @@
-// The plan compiled for an AVX-512 variant: what its medium-first entry
-// copies inline past the short path. Every route's copy is exact, so a
+// The route table of an AVX-512 variant: what its entries copy inline past
+// the short path. Every route's copy is exact, so a
 // wrong bound here shows in no differential test: only in which routine a
 // count reaches.
 #include <gtest/gtest.h>
@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "copylib/tuning/compiled_routes.h"
+#include "copylib/tuning/route_table.h"
 #include "copylib/tuning/count_ranges.h"
+#include "copylib/variants/size_classes.h"
 #include "copylib/variants/variants.h"
 #include "tests/copylib/tuning/plan_text.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::uint64_t none = unbounded_count;
 
-TEST(CompiledRoutes, TheVariantsRunFrom129ThenTheMediumRunAfterIt)
+TEST(RouteTable, TheVariantsRunFrom129ThenTheMediumRunAfterIt)
 {
     struct {
         const char *string_move;
@@ -48,16 +49,16 @@ TEST(CompiledRoutes, TheVariantsRunFrom129ThenTheMediumRunAfterIt)
     for (const auto &row : cases) {
         SCOPED_TRACE(testing::Message() << (row.string_move ? row.string_move : "-") << " "
                                         << (row.medium_copy ? row.medium_copy : "-"));
-        CompiledRoutes compiled;
-        compile_routes(copy_avx512bw, plan_from_text(row.string_move, row.medium_copy), compiled);
+        RouteTable compiled;
+        compile_route_table(copy_avx512bw, plan_from_text(row.string_move, row.medium_copy), compiled);
         EXPECT_EQ(compiled.lowest_start, row.lowest_start);
         EXPECT_EQ(compiled.variant_end, row.variant_end);
         EXPECT_EQ(compiled.medium_end, row.medium_end);
-        // Whatever the entry copies inline is what the routes give those counts.
-        for (const std::uint64_t count : {std::uint64_t{129}, row.variant_end - 1, row.variant_end,
+        // Whatever the entries copy inline is what the routes give those counts.
+        for (const std::uint64_t count : {size_class::pair_move_end, row.variant_end - 1, row.variant_end,
                                           row.medium_end - 1}) {
-            if (count < medium_first_start || count >= row.medium_end) continue;
-            EXPECT_EQ(compiled_route_for(compiled, count), count < row.variant_end ? copy_avx512bw : copy_medium_avx512)
+            if (count < size_class::pair_move_end || count >= row.medium_end) continue;
+            EXPECT_EQ(route_in_table(compiled, count), count < row.variant_end ? copy_avx512bw : copy_medium_avx512)
                 << count;
         }
     }
@@ -65,16 +66,16 @@ TEST(CompiledRoutes, TheVariantsRunFrom129ThenTheMediumRunAfterIt)
 
 // The counts from 65 to 128 of a medium range go to the variant over both
 // AVX-512 variants, and to the medium path over the others.
-TEST(CompiledRoutes, OnlyTheAvx512VariantsKeepThePairCountsOfAMediumRange)
+TEST(RouteTable, OnlyTheAvx512VariantsKeepThePairCountsOfAMediumRange)
 {
     for (const CopyFunction variant : {copy_avx512f, copy_avx512bw, copy_avx}) {
-        CompiledRoutes compiled;
-        compile_routes(variant, plan_from_text(nullptr, "100-1K"), compiled);
+        RouteTable compiled;
+        compile_route_table(variant, plan_from_text(nullptr, "100-1K"), compiled);
         const bool avx512 = variant != copy_avx;
-        EXPECT_EQ(compiled_route_for(compiled, 99), variant);
-        EXPECT_EQ(compiled_route_for(compiled, 100), avx512 ? variant : copy_medium_avx);
-        EXPECT_EQ(compiled_route_for(compiled, 128), avx512 ? variant : copy_medium_avx);
-        EXPECT_EQ(compiled_route_for(compiled, 129), avx512 ? copy_medium_avx512 : copy_medium_avx);
+        EXPECT_EQ(route_in_table(compiled, 99), variant);
+        EXPECT_EQ(route_in_table(compiled, 100), avx512 ? variant : copy_medium_avx);
+        EXPECT_EQ(route_in_table(compiled, 128), avx512 ? variant : copy_medium_avx);
+        EXPECT_EQ(route_in_table(compiled, 129), avx512 ? copy_medium_avx512 : copy_medium_avx);
         EXPECT_EQ(compiled.lowest_start, avx512 ? 129u : 100u);
     }
 }
@@ -83,28 +84,30 @@ TEST(CompiledRoutes, OnlyTheAvx512VariantsKeepThePairCountsOfAMediumRange)
 
 namespace {
 
-bool has_crowded_class(const CompiledRoutes &compiled)
+// A crowded class names no routine: its counts are tested against the routes.
+bool has_crowded_class(const RouteTable &compiled)
 {
-    for (const CompiledRouteClass &route_class : compiled.classes)
-        if (route_class.routine[0] == copy_tuned_crowded) return true;
+    for (const RouteClass &route_class : compiled.classes)
+        if (route_class.routine[0] == nullptr) return true;
     return false;
 }
 
 // A tuning run's bounds step by half octaves and fall at class starts: none
 // of its plans needs the scan. Two bounds strictly inside one half octave do.
-TEST(CompiledRoutes, HalfOctaveBoundsNeedNoScan)
+TEST(RouteTable, HalfOctaveBoundsNeedNoScan)
 {
     for (const auto &[string_move, medium_copy] :
          {std::pair{"32K-8M,32M-64M", "192-2K,3K-24K"}, std::pair{"32K-4M,8M-16M,32M-2G", "192-1536,2K-24K"},
           std::pair{"3K-4M", "129-512,768-2K"}}) {
-        CompiledRoutes compiled;
-        compile_routes(copy_avx512bw, plan_from_text(string_move, medium_copy), compiled);
+        RouteTable compiled;
+        compile_route_table(copy_avx512bw, plan_from_text(string_move, medium_copy), compiled);
         EXPECT_FALSE(has_crowded_class(compiled)) << string_move << " " << medium_copy;
     }
-    CompiledRoutes crowded;
-    compile_routes(copy_avx512bw, plan_from_text("150-160,170-180", nullptr), crowded);
+    RouteTable crowded;
+    compile_route_table(copy_avx512bw, plan_from_text("150-160,170-180", nullptr), crowded);
     EXPECT_TRUE(has_crowded_class(crowded));
-    EXPECT_EQ(crowded.classes[14].routine[0], copy_tuned_crowded); // 128 to 191
+    EXPECT_EQ(crowded.classes[route_class_of(150)].routine[0], nullptr); // 128 to 191
+    EXPECT_EQ(route_class_of(150), 14u);
 }
 
 } // namespace
