@@ -44,7 +44,7 @@
 #include "tools/tune/percent_text.h"
 #include "tools/tune/self_check.h"
 #include "tools/tune/size_text.h"
-#include "tools/tune/tune_plan.h"
+#include "tools/tune/tune_schedule.h"
 #include "tools/tune/tune_recommendation.h"
 #include "tools/tune/tune_report.h"
 #include "tools/tune/tune_sweeps.h"
@@ -186,18 +186,18 @@ private:
     bool terminal_;
 };
 
-std::string range_text(const std::vector<SizeRange> &ranges)
+std::string range_text(const std::vector<LeadRange> &ranges)
 {
     if (ranges.empty()) return "none";
     std::string text;
-    for (const SizeRange &range : ranges) {
+    for (const LeadRange &range : ranges) {
         if (!text.empty()) text += ", ";
         text += std::to_string(range.from) + ".." + std::to_string(range.to);
     }
     return text;
 }
 
-std::string size_cap_text(const TunePlan &plan, std::uint64_t available)
+std::string size_cap_text(const TuneSchedule &plan, std::uint64_t available)
 {
     const std::uint64_t top = plan.threshold_sizes.back();
     if (plan.capped_by_memory)
@@ -207,7 +207,7 @@ std::string size_cap_text(const TunePlan &plan, std::uint64_t available)
     return "none";
 }
 
-std::string repetitions_text(const TunePlan &plan)
+std::string repetitions_text(const TuneSchedule &plan)
 {
     char text[200];
     std::snprintf(text, sizeof text,
@@ -265,7 +265,7 @@ SweepStrategies self_check_strategies()
 // The canary is read before every size (between sizes and sweeps) and once
 // at the end; a sweep's spread runs from the reading before its first size
 // to the one after its last.
-TuneMeasurements measure(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
+TuneMeasurements measure(const TuneSchedule &plan, ThreadTeam &team, const CopyPool &pool,
                          const StrategyRoutines &routines, const SweepStrategies &strategies, Canary &canary)
 {
     const bool several = team.size() > 1;
@@ -302,7 +302,7 @@ std::string medium_routine_text(const StrategyRoutines &routines, const char *wh
     return copy_routine_name(routines.medium);
 }
 
-std::vector<TuneFinding> findings_of(const TunePlan &plan, const TuneVerdicts &verdicts,
+std::vector<TuneFinding> findings_of(const TuneSchedule &plan, const TuneVerdicts &verdicts,
                                      const TuneRecommendation &recommendation, const CanarySpread &canary,
                                      const TuneContext &context)
 {
@@ -357,7 +357,7 @@ void print_tables(const TuneVerdicts &verdicts, const TuneRecommendation &recomm
 
 // The self-check's output: its table, then its keys (or the keys alone, as
 // JSON).
-void report_self_check(const TunePlan &plan, const TuneMeasurements &measured, const TuneContext &context, bool json)
+void report_self_check(const TuneSchedule &plan, const TuneMeasurements &measured, const TuneContext &context, bool json)
 {
     const std::vector<SelfCheckSweep> sweeps{
         {"stores, 1 thread", self_check_verdicts(measured.walked_single, plan.minimum_effect)},
@@ -417,8 +417,8 @@ int run(int argc, char **argv)
     if (context.routines.medium != medium_32) context.routines.medium_32 = medium_32;
 
     ThreadTeam team(allowed_processors());
-    TunePlan plan =
-        make_tune_plan(options->effort, {data_cache_size(0), team.size(), context.available}, options->max_size);
+    TuneSchedule plan =
+        make_tune_schedule(options->effort, {data_cache_size(0), team.size(), context.available}, options->max_size);
     plan.minimum_effect = options->minimum_effect;
     // The medium path's first contested count is measured too: the half
     // octaves skip from 128 to 192, and a range that begins right past the

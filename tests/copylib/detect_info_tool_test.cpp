@@ -202,7 +202,7 @@ struct PlanCase {
     bool tuned;
 };
 
-const PlanCase plan_cases[] = {
+const PlanCase schedule_cases[] = {
     {"Unset", nullptr, nullptr, {"plan_string_move: none (default)", "plan_medium_copy: none (default)"}, false},
     {"StringMoveAlone", "32K-1M,16M-", nullptr,
      {"plan_string_move: 32K-1M,16M- (environment)", "plan_medium_copy: none (default)"}, true},
@@ -257,7 +257,7 @@ TEST_P(InfoToolPlan, ShowsThePlanInForceAfterTheFacts)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "variant: " + variant), lines.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Variables, InfoToolPlan, ::testing::ValuesIn(plan_cases),
+INSTANTIATE_TEST_SUITE_P(Variables, InfoToolPlan, ::testing::ValuesIn(schedule_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Where both lists hold a count the medium path comes first: the routes in

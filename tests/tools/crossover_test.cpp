@@ -180,7 +180,7 @@ TEST(Crossover, NothingMeasuredIsUnclear)
 TEST(LeadingRanges, ListsEachRunOfLeadingSizes)
 {
     const auto verdicts = judge_sizes(sweep({{10, 9}, {10, 12}, {10, 12}, {10, 10}, {10, 13}, {10, 9}}), 0.02);
-    const std::vector<SizeRange> ranges = leading_ranges(verdicts);
+    const std::vector<LeadRange> ranges = leading_ranges(verdicts);
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(ranges[0].from, 2 * MiB);
     EXPECT_EQ(ranges[0].to, 4 * MiB);

@@ -49,9 +49,9 @@ SizeRates rates_at(std::uint64_t size, const Medians &medians)
     return rates;
 }
 
-TunePlan small_plan()
+TuneSchedule small_plan()
 {
-    TunePlan plan{};
+    TuneSchedule plan{};
     plan.threshold_sizes = {256 * KiB, 512 * KiB, MiB, 2 * MiB, 4 * MiB};
     plan.hot_sizes = {256, 1 * KiB, 4 * KiB, 32 * KiB, 128 * KiB};
     return plan;
@@ -97,8 +97,8 @@ TEST(TuneRecommendation, ASteadyRunGivesEachStrategyTheSizesWhereItLeads)
     EXPECT_EQ(*recommendation.threshold.threshold, 512 * KiB);
     // From the first size where it leads to the next size measured; the hot
     // run up to the walked sizes joins the walked one, which runs off the top.
-    EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
-    EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{32 * KiB, 256 * KiB}, {2 * MiB, 0}}));
+    EXPECT_EQ(recommendation.medium, (std::vector<PlanRange>{{256, 4 * KiB}}));
+    EXPECT_EQ(recommendation.string_move, (std::vector<PlanRange>{{32 * KiB, 256 * KiB}, {2 * MiB, 0}}));
     EXPECT_EQ(apply_line(recommendation),
               "export COPYLIB_NONTEMPORAL_THRESHOLD=512K COPYLIB_STRING_MOVE=32K-256K,2M- COPYLIB_MEDIUM_COPY=256-4K");
     EXPECT_TRUE(recommendation.undecided.threshold.empty());
@@ -113,8 +113,8 @@ TEST(TuneRecommendation, TheFasterOfTwoLeadersWinsASize)
     // At 4K both lead the variant; REP MOVSB is the faster.
     measured.hot[2] = rates_at(4 * KiB, {{Strategy::ordinary, 40}, {Strategy::string_move, 60}, {Strategy::medium, 50}});
     const TuneRecommendation recommendation = recommendation_for(measured);
-    EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
-    EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{4 * KiB, 256 * KiB}, {2 * MiB, 0}}));
+    EXPECT_EQ(recommendation.medium, (std::vector<PlanRange>{{256, 4 * KiB}}));
+    EXPECT_EQ(recommendation.string_move, (std::vector<PlanRange>{{4 * KiB, 256 * KiB}, {2 * MiB, 0}}));
 }
 
 // Where both medium widths were measured, each size goes to the faster one
@@ -127,7 +127,7 @@ TEST(TuneRecommendation, EachMediumWidthTakesTheSizesWhereItIsFaster)
     measured.hot[1] = rates_at(1 * KiB, {{Strategy::ordinary, 46}, {Strategy::string_move, 32},
                                          {Strategy::medium, 56}, {Strategy::medium_32, 50}});
     const TuneRecommendation recommendation = recommendation_for(measured);
-    EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 1 * KiB, 32}, {1 * KiB, 4 * KiB}}));
+    EXPECT_EQ(recommendation.medium, (std::vector<PlanRange>{{256, 1 * KiB, 32}, {1 * KiB, 4 * KiB}}));
     EXPECT_EQ(apply_line(recommendation), "export COPYLIB_NONTEMPORAL_THRESHOLD=512K "
                                           "COPYLIB_STRING_MOVE=32K-256K,2M- COPYLIB_MEDIUM_COPY=256-1K:32,1K-4K");
 }
@@ -140,26 +140,26 @@ TEST(TuneRecommendation, AnEquivalentSizeBetweenTwoLeadsOfAStrategyJoinsThem)
     TuneMeasurements measured = measured_run();
     measured.hot[1] = rates_at(1 * KiB, {{Strategy::ordinary, 46}, {Strategy::string_move, 32}, {Strategy::medium, 46.2}});
     measured.hot[2] = rates_at(4 * KiB, {{Strategy::ordinary, 72}, {Strategy::string_move, 45}, {Strategy::medium, 80}});
-    EXPECT_EQ(recommendation_for(measured).medium, (std::vector<CopyRange>{{256, 32 * KiB}}));
+    EXPECT_EQ(recommendation_for(measured).medium, (std::vector<PlanRange>{{256, 32 * KiB}}));
 
     measured = measured_run();
     measured.hot[2] = rates_at(4 * KiB, {{Strategy::ordinary, 72}, {Strategy::string_move, 45}, {Strategy::medium, 72.3}});
-    EXPECT_EQ(recommendation_for(measured).medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
+    EXPECT_EQ(recommendation_for(measured).medium, (std::vector<PlanRange>{{256, 4 * KiB}}));
 
     // Behind, not tied: the gap stays.
     measured = measured_run();
     measured.hot[1] = rates_at(1 * KiB, {{Strategy::ordinary, 46}, {Strategy::string_move, 32}, {Strategy::medium, 40}});
     measured.hot[2] = rates_at(4 * KiB, {{Strategy::ordinary, 72}, {Strategy::string_move, 45}, {Strategy::medium, 80}});
-    EXPECT_EQ(recommendation_for(measured).medium, (std::vector<CopyRange>{{256, 1 * KiB}, {4 * KiB, 32 * KiB}}));
+    EXPECT_EQ(recommendation_for(measured).medium, (std::vector<PlanRange>{{256, 1 * KiB}, {4 * KiB, 32 * KiB}}));
 }
 
 TEST(TuneRecommendation, SizesCutShortByMemoryBoundTheLastRange)
 {
-    TunePlan plan = small_plan();
+    TuneSchedule plan = small_plan();
     plan.capped_by_memory = true;
     const TuneMeasurements measured = measured_run();
     const TuneRecommendation recommendation = recommend(plan, measured, judge_measurements(measured, 0.02));
-    EXPECT_EQ(recommendation.string_move.back(), (CopyRange{2 * MiB, 8 * MiB}));
+    EXPECT_EQ(recommendation.string_move.back(), (PlanRange{2 * MiB, 8 * MiB}));
 }
 
 TEST(TuneRecommendation, NothingToRecommendGivesNoLine)
@@ -216,8 +216,8 @@ TEST(TuneRecommendation, AnUndecidedSizeAtABoundStopsThePartItCouldMove)
               std::string::npos)
         << note;
     // The other parts stand.
-    EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
-    EXPECT_EQ(recommendation.string_move, (std::vector<CopyRange>{{32 * KiB, 256 * KiB}, {2 * MiB, 0}}));
+    EXPECT_EQ(recommendation.medium, (std::vector<PlanRange>{{256, 4 * KiB}}));
+    EXPECT_EQ(recommendation.string_move, (std::vector<PlanRange>{{32 * KiB, 256 * KiB}, {2 * MiB, 0}}));
 }
 
 // The run with one strategy's trials at 256 bytes (hot) spread from `low`
@@ -268,13 +268,13 @@ TEST(TuneRecommendation, AnUndecidedSizeInsideARangeTakesItsNeighboursAnswer)
     const TuneMeasurements measured = wavering_at_256(hot_medium, 0.97, 1.10);
     ASSERT_EQ(judge_measurements(measured, 0.02).medium_hot[0].call, EffectCall::undecided);
     const TuneRecommendation recommendation = recommendation_for(measured);
-    EXPECT_EQ(recommendation.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
+    EXPECT_EQ(recommendation.medium, (std::vector<PlanRange>{{256, 4 * KiB}}));
     EXPECT_TRUE(recommendation.undecided.medium.empty());
     // Wider, down to 0.9: the medium path might lose 10% there, so the size
     // is not settled. It lies below the decided range from 1K, which a lead
     // there could only extend: the range from 1K stands.
     const TuneRecommendation cut = recommendation_for(wavering_at_256(hot_medium, 0.85, 1.10));
-    EXPECT_EQ(cut.medium, (std::vector<CopyRange>{{1 * KiB, 4 * KiB}}));
+    EXPECT_EQ(cut.medium, (std::vector<PlanRange>{{1 * KiB, 4 * KiB}}));
     ASSERT_EQ(cut.undecided.medium.size(), 1u);
     EXPECT_EQ(cut.undecided.medium[0].verdict.size, 256u);
     EXPECT_NE(apply_line(cut).find("COPYLIB_MEDIUM_COPY=1K-4K"), std::string::npos) << apply_line(cut);
@@ -296,8 +296,8 @@ TEST(TuneRecommendation, AnUndecidedSizeCutsShortOnlyTheRangeItLiesIn)
     const TuneRecommendation at_top = recommendation_for(top);
     ASSERT_EQ(at_top.undecided.string_move.size(), 1u);
     EXPECT_EQ(at_top.undecided.string_move[0].verdict.size, 4 * MiB);
-    EXPECT_EQ(at_top.string_move, (std::vector<CopyRange>{{32 * KiB, 256 * KiB}, {2 * MiB, 4 * MiB}}));
-    EXPECT_EQ(at_top.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
+    EXPECT_EQ(at_top.string_move, (std::vector<PlanRange>{{32 * KiB, 256 * KiB}, {2 * MiB, 4 * MiB}}));
+    EXPECT_EQ(at_top.medium, (std::vector<PlanRange>{{256, 4 * KiB}}));
 
     // At 32K, where REP MOVSB leads by 26%, the medium path measured too and
     // undecided, from 0.7 to 1.9 of the variant (median 1.3): a lead there
@@ -310,8 +310,8 @@ TEST(TuneRecommendation, AnUndecidedSizeCutsShortOnlyTheRangeItLiesIn)
     ASSERT_EQ(judge_measurements(inside, 0.02).medium_hot.back().call, EffectCall::undecided);
     ASSERT_EQ(cut.undecided.string_move.size(), 1u);
     EXPECT_EQ(cut.undecided.string_move[0].verdict.size, 32 * KiB);
-    EXPECT_EQ(cut.string_move, (std::vector<CopyRange>{{2 * MiB, 0}}));
-    EXPECT_EQ(cut.medium, (std::vector<CopyRange>{{256, 4 * KiB}}));
+    EXPECT_EQ(cut.string_move, (std::vector<PlanRange>{{2 * MiB, 0}}));
+    EXPECT_EQ(cut.medium, (std::vector<PlanRange>{{256, 4 * KiB}}));
     EXPECT_NE(apply_line(cut).find("COPYLIB_STRING_MOVE=2M-"), std::string::npos) << apply_line(cut);
 }
 
@@ -332,7 +332,7 @@ TEST(TuneRecommendation, AnUndecidedSizeNoOutcomeOfWhichMovesThePlanStopsNothing
 TEST(TuneRecommendation, MoreRangesThanTheLibraryTakesAreLeftOutWithTheirReason)
 {
     // REP MOVSB leads at every other hot size: ten ranges, more than eight.
-    TunePlan plan = small_plan();
+    TuneSchedule plan = small_plan();
     plan.hot_sizes.clear();
     TuneMeasurements measured = measured_run();
     measured.hot.clear();
@@ -361,15 +361,15 @@ TEST(PlanRanges, SpellsRangesInTheLibrarysSyntax)
 TEST(PlanRanges, MergesTwoListsInAscendingOrderKeepingEachWidth)
 {
     EXPECT_EQ(merged_ranges({{1, 4}, {16, 32}}, {{4, 8, 32}, {64, 0, 32}}),
-              (std::vector<CopyRange>{{1, 4}, {4, 8, 32}, {16, 32}, {64, 0, 32}}));
-    EXPECT_EQ(merged_ranges({}, {{5, 8, 32}}), (std::vector<CopyRange>{{5, 8, 32}}));
+              (std::vector<PlanRange>{{1, 4}, {4, 8, 32}, {16, 32}, {64, 0, 32}}));
+    EXPECT_EQ(merged_ranges({}, {{5, 8, 32}}), (std::vector<PlanRange>{{5, 8, 32}}));
 }
 
 TEST(PlanRanges, JoinsOnlyRangesThatTouch)
 {
-    EXPECT_EQ(joined_ranges({{1, 4}}, {{4, 8}, {16, 0}}), (std::vector<CopyRange>{{1, 8}, {16, 0}}));
-    EXPECT_EQ(joined_ranges({{1, 4}}, {{5, 8}}), (std::vector<CopyRange>{{1, 4}, {5, 8}}));
-    EXPECT_EQ(joined_ranges({}, {{5, 8}}), (std::vector<CopyRange>{{5, 8}}));
+    EXPECT_EQ(joined_ranges({{1, 4}}, {{4, 8}, {16, 0}}), (std::vector<PlanRange>{{1, 8}, {16, 0}}));
+    EXPECT_EQ(joined_ranges({{1, 4}}, {{5, 8}}), (std::vector<PlanRange>{{1, 4}, {5, 8}}));
+    EXPECT_EQ(joined_ranges({}, {{5, 8}}), (std::vector<PlanRange>{{5, 8}}));
 }
 
 } // namespace

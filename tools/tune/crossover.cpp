@@ -104,9 +104,9 @@ const SizeVerdict *verdict_at(const std::vector<SizeVerdict> &verdicts, std::uin
     return nullptr;
 }
 
-std::vector<SizeRange> leading_ranges(const std::vector<SizeVerdict> &verdicts)
+std::vector<LeadRange> leading_ranges(const std::vector<SizeVerdict> &verdicts)
 {
-    std::vector<SizeRange> ranges;
+    std::vector<LeadRange> ranges;
     bool in_range = false;
     for (const SizeVerdict &verdict : verdicts) {
         if (verdict.leader != Leader::second) {

@@ -74,7 +74,7 @@ struct Crossover {
 // answer. A clear lead of `first` in between is a measured shape, not noise.
 Crossover find_crossover(const std::vector<SizeVerdict> &verdicts);
 
-struct SizeRange {
+struct LeadRange {
     std::uint64_t from;
     std::uint64_t to;
 };
@@ -83,7 +83,7 @@ struct SizeRange {
 const SizeVerdict *verdict_at(const std::vector<SizeVerdict> &verdicts, std::uint64_t size);
 
 // The runs of consecutive sizes where `second` leads.
-std::vector<SizeRange> leading_ranges(const std::vector<SizeVerdict> &verdicts);
+std::vector<LeadRange> leading_ranges(const std::vector<SizeVerdict> &verdicts);
 
 struct ThresholdRecommendation {
     std::optional<std::uint64_t> threshold;

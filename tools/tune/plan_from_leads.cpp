@@ -4,9 +4,9 @@
 
 namespace {
 
-std::vector<CopyRange> with_width(std::vector<CopyRange> ranges, std::uint32_t width)
+std::vector<PlanRange> with_width(std::vector<PlanRange> ranges, std::uint32_t width)
 {
-    for (CopyRange &range : ranges) range.width = width;
+    for (PlanRange &range : ranges) range.width = width;
     return ranges;
 }
 
@@ -20,7 +20,7 @@ std::vector<std::uint64_t> sizes_of(const std::vector<SizeVerdict> &verdicts, st
 
 // Counts beyond the largest size measured: no bound when the sizes reached
 // their goal (four times the outermost cache), else the next size up.
-std::uint64_t top_of_walk(const TunePlan &plan)
+std::uint64_t top_of_walk(const TuneSchedule &plan)
 {
     if (plan.capped_by_memory || plan.limited_by_request) return 2 * plan.threshold_sizes.back();
     return 0;
@@ -28,7 +28,7 @@ std::uint64_t top_of_walk(const TunePlan &plan)
 
 } // namespace
 
-PlanFromLeads plan_from_leads(const TunePlan &plan, const TuneVerdicts &verdicts)
+PlanFromLeads plan_from_leads(const TuneSchedule &plan, const TuneVerdicts &verdicts)
 {
     PlanFromLeads leads;
     leads.threshold =

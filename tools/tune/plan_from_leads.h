@@ -8,7 +8,7 @@
 
 #include "tools/tune/crossover.h"
 #include "tools/tune/plan_ranges.h"
-#include "tools/tune/tune_plan.h"
+#include "tools/tune/tune_schedule.h"
 
 struct TuneVerdicts {
     double noise; // the run's, over every pair of every sweep: for the report
@@ -23,8 +23,8 @@ struct TuneVerdicts {
 
 struct PlanFromLeads {
     ThresholdRecommendation threshold;
-    std::vector<CopyRange> string_move;
-    std::vector<CopyRange> medium;
+    std::vector<PlanRange> string_move;
+    std::vector<PlanRange> medium;
     // What the plan applies at each hot size below the walked sizes, and at
     // each walked size (ordinary or REP MOVSB: the threshold decides the
     // store kind).
@@ -32,4 +32,4 @@ struct PlanFromLeads {
     std::vector<SizeChoice> walked_choices;
 };
 
-PlanFromLeads plan_from_leads(const TunePlan &plan, const TuneVerdicts &verdicts);
+PlanFromLeads plan_from_leads(const TuneSchedule &plan, const TuneVerdicts &verdicts);

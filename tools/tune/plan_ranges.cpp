@@ -53,9 +53,9 @@ std::vector<SizeChoice> choose_strategies(const std::vector<std::uint64_t> &size
     return choices;
 }
 
-std::vector<CopyRange> ranges_of(const std::vector<SizeChoice> &choices, Strategy strategy, std::uint64_t top)
+std::vector<PlanRange> ranges_of(const std::vector<SizeChoice> &choices, Strategy strategy, std::uint64_t top)
 {
-    std::vector<CopyRange> ranges;
+    std::vector<PlanRange> ranges;
     bool in_run = false;
     for (std::size_t i = 0; i < choices.size(); ++i) {
         if (choices[i].strategy != strategy) {
@@ -69,17 +69,17 @@ std::vector<CopyRange> ranges_of(const std::vector<SizeChoice> &choices, Strateg
     return ranges;
 }
 
-std::vector<CopyRange> merged_ranges(std::vector<CopyRange> first, const std::vector<CopyRange> &second)
+std::vector<PlanRange> merged_ranges(std::vector<PlanRange> first, const std::vector<PlanRange> &second)
 {
     first.insert(first.end(), second.begin(), second.end());
     std::sort(first.begin(), first.end(),
-              [](const CopyRange &a, const CopyRange &b) { return a.from < b.from; });
+              [](const PlanRange &a, const PlanRange &b) { return a.from < b.from; });
     return first;
 }
 
-std::vector<CopyRange> joined_ranges(std::vector<CopyRange> lower, const std::vector<CopyRange> &upper)
+std::vector<PlanRange> joined_ranges(std::vector<PlanRange> lower, const std::vector<PlanRange> &upper)
 {
-    for (const CopyRange &range : upper) {
+    for (const PlanRange &range : upper) {
         if (!lower.empty() && lower.back().to == range.from) {
             lower.back().to = range.to;
         } else {
@@ -89,10 +89,10 @@ std::vector<CopyRange> joined_ranges(std::vector<CopyRange> lower, const std::ve
     return lower;
 }
 
-std::string ranges_text(const std::vector<CopyRange> &ranges)
+std::string ranges_text(const std::vector<PlanRange> &ranges)
 {
     CountRanges list;
-    for (const CopyRange &range : ranges) {
+    for (const PlanRange &range : ranges) {
         if (list.size == max_count_ranges) break;
         list.ranges[list.size++] = {range.from, range.to == 0 ? unbounded_count : range.to, range.width};
     }

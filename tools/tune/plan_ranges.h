@@ -12,12 +12,12 @@
 
 // Counts from <= count < to; to == 0: no upper bound. `width`: the medium
 // path's vector width a medium range names (32 or 64), 0 for none.
-struct CopyRange {
+struct PlanRange {
     std::uint64_t from;
     std::uint64_t to;
     std::uint32_t width = 0;
 
-    bool operator==(const CopyRange &) const = default;
+    bool operator==(const PlanRange &) const = default;
 };
 
 // What the plan applies around a measured size.
@@ -44,17 +44,17 @@ std::vector<SizeChoice> choose_strategies(const std::vector<std::uint64_t> &size
 // Each run of consecutive sizes given to `strategy` becomes the range from
 // its first size up to the next size measured (which chose otherwise); a run
 // that reaches the last size ends at `top` (0: no upper bound).
-std::vector<CopyRange> ranges_of(const std::vector<SizeChoice> &choices, Strategy strategy, std::uint64_t top);
+std::vector<PlanRange> ranges_of(const std::vector<SizeChoice> &choices, Strategy strategy, std::uint64_t top);
 
 // Both lists as one, ascending (they must not overlap), each range keeping
 // its width: the medium ranges of either width.
-std::vector<CopyRange> merged_ranges(std::vector<CopyRange> first, const std::vector<CopyRange> &second);
+std::vector<PlanRange> merged_ranges(std::vector<PlanRange> first, const std::vector<PlanRange> &second);
 
 // Both lists, in order, ranges that touch joined into one.
-std::vector<CopyRange> joined_ranges(std::vector<CopyRange> lower, const std::vector<CopyRange> &upper);
+std::vector<PlanRange> joined_ranges(std::vector<PlanRange> lower, const std::vector<PlanRange> &upper);
 
 // "32K-1M,16M-": the library's range syntax (a width as ":32"), written by
 // the library itself;
 // "none" for no range. At most max_count_ranges ranges, all the library
 // takes in one variable (copylib/tuning/count_ranges.h).
-std::string ranges_text(const std::vector<CopyRange> &ranges);
+std::string ranges_text(const std::vector<PlanRange> &ranges);

@@ -7,7 +7,7 @@ namespace {
 
 // The library refuses a variable of more ranges than it holds, and applies
 // none of it: such a list is no recommendation.
-void leave_out_if_too_many(const char *variable, std::vector<CopyRange> &ranges, std::string &why)
+void leave_out_if_too_many(const char *variable, std::vector<PlanRange> &ranges, std::string &why)
 {
     if (ranges.size() <= max_count_ranges) return;
     why += std::string(why.empty() ? "" : "; ") + variable + " would need " + std::to_string(ranges.size()) +
@@ -36,10 +36,10 @@ std::string stopped_text(const char *part, const std::vector<UndecidedSize> &siz
 // or leave it as it is; inside one, it could take it apart. So what is kept
 // applies its strategy only where that was decided, and leaves the rest to
 // the variant, as declining the whole variable would.
-std::vector<CopyRange> cut_short_of(std::vector<CopyRange> ranges, const std::vector<UndecidedSize> &sizes)
+std::vector<PlanRange> cut_short_of(std::vector<PlanRange> ranges, const std::vector<UndecidedSize> &sizes)
 {
-    std::vector<CopyRange> kept;
-    for (CopyRange range : ranges) {
+    std::vector<PlanRange> kept;
+    for (PlanRange range : ranges) {
         for (const UndecidedSize &size : sizes) {
             const std::uint64_t at = size.verdict.size;
             if (at >= range.from && (range.to == 0 || at < range.to)) range.to = at; // to 0: no upper bound
@@ -49,7 +49,7 @@ std::vector<CopyRange> cut_short_of(std::vector<CopyRange> ranges, const std::ve
     return kept;
 }
 
-std::string ranges_stopped_text(const char *variable, const std::vector<CopyRange> &kept,
+std::string ranges_stopped_text(const char *variable, const std::vector<PlanRange> &kept,
                                 const std::vector<UndecidedSize> &sizes)
 {
     if (kept.empty()) return stopped_text(variable, sizes);
@@ -83,7 +83,7 @@ TuneVerdicts judge_measurements(const TuneMeasurements &measured, double minimum
     return verdicts;
 }
 
-TuneRecommendation recommend(const TunePlan &plan, const TuneMeasurements &measured, const TuneVerdicts &verdicts)
+TuneRecommendation recommend(const TuneSchedule &plan, const TuneMeasurements &measured, const TuneVerdicts &verdicts)
 {
     const TuneVerdicts settled = settled_by_neighbours(verdicts);
     const PlanFromLeads leads = plan_from_leads(plan, settled);

@@ -13,7 +13,7 @@
 #include "tools/tune/plan_from_leads.h"
 #include "tools/tune/plan_ranges.h"
 #include "tools/tune/strategies.h"
-#include "tools/tune/tune_plan.h"
+#include "tools/tune/tune_schedule.h"
 #include "tools/tune/undecided_sizes.h"
 
 struct TuneMeasurements {
@@ -40,7 +40,7 @@ struct TuneRecommendation : PlanFromLeads {
     std::string too_many_ranges;
 };
 
-TuneRecommendation recommend(const TunePlan &plan, const TuneMeasurements &measured, const TuneVerdicts &verdicts);
+TuneRecommendation recommend(const TuneSchedule &plan, const TuneMeasurements &measured, const TuneVerdicts &verdicts);
 
 // The one line that applies the whole recommendation:
 // "export COPYLIB_NONTEMPORAL_THRESHOLD=8M COPYLIB_STRING_MOVE=32K-1M,16M-";

@@ -42,7 +42,7 @@ double time_walks(ThreadTeam &team, std::vector<BlockWalk> &walks, std::uint64_t
         run_spanned(team, members, [&](unsigned member) { copy_walk(walks[member], size, copies, copy); }));
 }
 
-std::vector<BlockWalk> walks_for(const TunePlan &plan, const CopyPool &pool, std::uint64_t size, unsigned members)
+std::vector<BlockWalk> walks_for(const TuneSchedule &plan, const CopyPool &pool, std::uint64_t size, unsigned members)
 {
     const std::uint64_t slots = slots_per_member(size, plan.outermost_cache);
     std::vector<BlockWalk> walks;
@@ -93,7 +93,7 @@ using CopyTiming = std::function<double(CopyFunction copy, std::uint64_t timing)
 // Every strategy once a trial, in shuffled order, until the intervals
 // decide or `budget_seconds` is spent; the rates of every trial (`copies`
 // blocks of `size` on each of `members` threads a timing).
-SizeRates compare_strategies(const TunePlan &plan, const CopyTiming &time_copies, unsigned members,
+SizeRates compare_strategies(const TuneSchedule &plan, const CopyTiming &time_copies, unsigned members,
                              std::uint64_t size, std::uint64_t copies, const std::vector<Strategy> &strategies,
                              const StrategyRoutines &routines, double budget_seconds, std::size_t warmup_trials)
 {
@@ -127,7 +127,7 @@ double seconds_of(const auto &work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-SizeRates measure_walked_at(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool, std::uint64_t size,
+SizeRates measure_walked_at(const TuneSchedule &plan, ThreadTeam &team, const CopyPool &pool, std::uint64_t size,
                             unsigned members, const std::vector<Strategy> &strategies,
                             const StrategyRoutines &routines, double share)
 {
@@ -155,7 +155,7 @@ SizeRates measure_walked_at(const TunePlan &plan, ThreadTeam &team, const CopyPo
 // program's own loop had the medium path at 0.84 of the variant at 129
 // bytes, loops at eight placements at 1.33). So each trial times its
 // strategies from the loop at one placement, the next trial from the next.
-SizeRates measure_hot_at(const TunePlan &plan, const CopyPool &pool, std::uint64_t size,
+SizeRates measure_hot_at(const TuneSchedule &plan, const CopyPool &pool, std::uint64_t size,
                          const std::vector<Strategy> &strategies, const StrategyRoutines &routines, double share)
 {
     const BlockWalk same_blocks(pool.data(), slot_bytes(size), 2);
@@ -191,7 +191,7 @@ void RunTime::size_done()
     if (left_ > 0) --left_;
 }
 
-std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
+std::vector<SizeRates> measure_walked(const TuneSchedule &plan, ThreadTeam &team, const CopyPool &pool,
                                       unsigned members, const StrategiesAt &strategies,
                                       const StrategyRoutines &routines, RunTime &time, const TuneProgress &progress)
 {
@@ -205,7 +205,7 @@ std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, co
     return sweep;
 }
 
-std::vector<SizeRates> measure_hot(const TunePlan &plan, const CopyPool &pool, const StrategiesAt &strategies,
+std::vector<SizeRates> measure_hot(const TuneSchedule &plan, const CopyPool &pool, const StrategiesAt &strategies,
                                    const StrategyRoutines &routines, RunTime &time, const TuneProgress &progress)
 {
     std::vector<SizeRates> sweep;

@@ -15,7 +15,7 @@
 #include "measure/threads/thread_team.h"
 #include "tools/tune/copy_pool.h"
 #include "tools/tune/strategies.h"
-#include "tools/tune/tune_plan.h"
+#include "tools/tune/tune_schedule.h"
 
 // Called before each step with a line saying what is measured now.
 using TuneProgress = std::function<void(const std::string &)>;
@@ -56,7 +56,7 @@ using StrategiesAt = std::function<std::vector<Strategy>(std::uint64_t size)>;
 // set below the size, the others run with it above. Where REP MOVSB is
 // compared beside both store kinds, its interval against the faster store
 // kind of each trial must decide too before the size stops.
-std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, const CopyPool &pool,
+std::vector<SizeRates> measure_walked(const TuneSchedule &plan, ThreadTeam &team, const CopyPool &pool,
                                       unsigned members, const StrategiesAt &strategies,
                                       const StrategyRoutines &routines, RunTime &time, const TuneProgress &progress);
 
@@ -64,5 +64,5 @@ std::vector<SizeRates> measure_walked(const TunePlan &plan, ThreadTeam &team, co
 // that copies one buffer meets them (in the caches where they fit): the
 // plan's hot sizes, each trial timed from a timing loop at the next of eight
 // placements (measure/loops/placed_call_loops.h).
-std::vector<SizeRates> measure_hot(const TunePlan &plan, const CopyPool &pool, const StrategiesAt &strategies,
+std::vector<SizeRates> measure_hot(const TuneSchedule &plan, const CopyPool &pool, const StrategiesAt &strategies,
                                    const StrategyRoutines &routines, RunTime &time, const TuneProgress &progress);

@@ -156,7 +156,7 @@ struct OpenSize {
 
 // Settles the open sizes given to `answer` where their intervals allow it,
 // and notes them as blockers of each part the outcome changes.
-void try_outcome(const TunePlan &plan, const TuneVerdicts &verdicts, const PlanFromLeads &measured,
+void try_outcome(const TuneSchedule &plan, const TuneVerdicts &verdicts, const PlanFromLeads &measured,
                  const std::vector<OpenSize> &sizes, int answer, UndecidedBlockers &blockers)
 {
     TuneVerdicts settled = verdicts;
@@ -183,7 +183,7 @@ void try_outcome(const TunePlan &plan, const TuneVerdicts &verdicts, const PlanF
 
 } // namespace
 
-UndecidedBlockers undecided_blockers(const TunePlan &plan, const TuneVerdicts &verdicts)
+UndecidedBlockers undecided_blockers(const TuneSchedule &plan, const TuneVerdicts &verdicts)
 {
     std::vector<OpenSize> open;
     for (const Sweep &sweep : sweeps) {

@@ -36,7 +36,7 @@ std::vector<UndecidedSize> undecided_sizes(const TuneVerdicts &verdicts);
 TuneVerdicts settled_by_neighbours(const TuneVerdicts &verdicts);
 
 // Of the sizes still undecided in `settled`, those that could change each part.
-UndecidedBlockers undecided_blockers(const TunePlan &plan, const TuneVerdicts &settled);
+UndecidedBlockers undecided_blockers(const TuneSchedule &plan, const TuneVerdicts &settled);
 
 // "1G non-temporal / ordinary, 1 thread: 0.99 [0.96, 1.03] after 14 trials;
 // ...": the sizes and their intervals, for the note.

@@ -62,7 +62,7 @@ const EntryUnderTest entries_under_test[] = {
      }},
 };
 
-const PlanCase plan_cases[] = {
+const PlanCase schedule_cases[] = {
     // Bounds among the variants' own size classes (64, 128, 256...), every
     // count of 0 to 320 on some route.
     {"SmallBounds", "0-1,2-63,129-300,301-", "1-2,63-129,300-301"},
@@ -183,7 +183,7 @@ std::string case_name(const testing::TestParamInfo<TunedCopyCase> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(VariantsAndPlans, TunedCopyTest,
-                         testing::Combine(testing::ValuesIn(wrappable_variants()), testing::ValuesIn(plan_cases),
+                         testing::Combine(testing::ValuesIn(wrappable_variants()), testing::ValuesIn(schedule_cases),
                                           testing::ValuesIn(entries_under_test)),
                          case_name);
 

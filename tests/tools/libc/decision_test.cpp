@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/tune/libc/libc_decision.h"
-#include "tools/tune/libc/libc_plan.h"
+#include "tools/tune/libc/libc_schedule.h"
 #include "tools/tune/libc/libc_trials.h"
 #include "tools/tune/libc/probe_cases.h"
 
@@ -196,19 +196,19 @@ TEST(LibcTrials, EachProbesTicksGoToTheirCaseAndAlternative)
     EXPECT_EQ(broken[1].call, EffectCall::undecided);
 }
 
-TEST(LibcPlan, HalfOctavesFromHalfAKilobyteToPastTwiceTheCache)
+TEST(LibcSchedule, HalfOctavesFromHalfAKilobyteToPastTwiceTheCache)
 {
-    const LibcPlan plan = make_libc_plan(TuneEffort::normal, {32u << 20, 1u << 20}, 0);
+    const LibcSchedule plan = make_libc_schedule(TuneEffort::normal, {32u << 20, 1u << 20}, 0);
     EXPECT_EQ(plan.sizes.front(), 512u);
     EXPECT_EQ(plan.sizes[1], 768u);
     EXPECT_EQ(plan.sizes.back(), 64u << 20);
-    const std::vector<ProbeCase> cases = plan_cases(plan, {LibcFunction::memcpy});
+    const std::vector<ProbeCase> cases = schedule_cases(plan, {LibcFunction::memcpy});
     EXPECT_EQ(cases[0], (ProbeCase{LibcFunction::memcpy, 512, 0}));
     EXPECT_EQ(cases[1], (ProbeCase{LibcFunction::memcpy, 512, 64}));
     EXPECT_EQ(cases[2], (ProbeCase{LibcFunction::memcpy, 512, 2048}));
     EXPECT_EQ(cases.back(), (ProbeCase{LibcFunction::memcpy, 64u << 20, walked}));
     for (const ProbeCase &c : cases) EXPECT_EQ(c.placement == walked, c.size > (1u << 20)) << c.size;
-    const LibcPlan capped = make_libc_plan(TuneEffort::quick, {32u << 20, 1u << 20}, 4096);
+    const LibcSchedule capped = make_libc_schedule(TuneEffort::quick, {32u << 20, 1u << 20}, 4096);
     EXPECT_EQ(capped.sizes.back(), 4096u);
     EXPECT_TRUE(capped.limited_by_request);
 }

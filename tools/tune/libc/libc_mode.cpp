@@ -14,7 +14,7 @@
 #include "tools/process/child_process.h"
 #include "tools/tune/libc/libc_decision.h"
 #include "tools/tune/libc/libc_identity.h"
-#include "tools/tune/libc/libc_plan.h"
+#include "tools/tune/libc/libc_schedule.h"
 #include "tools/tune/libc/libc_report.h"
 #include "tools/tune/libc/libc_trials.h"
 #include "tools/tune/size_text.h"
@@ -105,7 +105,7 @@ struct Stage {
     std::vector<ProbeCase> cases;
 };
 
-LibcTrials run_stage(const Stage &stage, const Probe &probe, const LibcPlan &plan, double minimum_effect)
+LibcTrials run_stage(const Stage &stage, const Probe &probe, const LibcSchedule &plan, double minimum_effect)
 {
     ComparisonOptions options;
     options.minimum_effect = minimum_effect;
@@ -134,7 +134,7 @@ std::string trials_text(const LibcTrials &trials)
 struct Context {
     LibcFacts facts;
     Baseline baseline;
-    LibcPlan plan;
+    LibcSchedule plan;
     int processor;
     std::string pin_problem;
 };
@@ -157,7 +157,7 @@ int self_check(const Context &context, const Probe &probe, const LibcModeOptions
 {
     const LibcAlternative baseline = alternative_with("default", context.baseline, {});
     const Stage stage{"self-check", {baseline, {"again", baseline.glibc_tunables, baseline.unset}},
-                      plan_cases(context.plan, {LibcFunction::memcpy, LibcFunction::memmove, LibcFunction::memset})};
+                      schedule_cases(context.plan, {LibcFunction::memcpy, LibcFunction::memmove, LibcFunction::memset})};
     const LibcTrials trials = run_stage(stage, probe, context.plan, options.minimum_effect);
     const std::vector<CaseCall> calls = judge_pair(trials, 0, 1, options.minimum_effect);
     const std::vector<SelfCheckSweep> sweeps = self_check_sweeps(calls, options.minimum_effect);
@@ -193,7 +193,7 @@ std::vector<Verification> verify(const Context &context, const Probe &probe,
                                  const char *name)
 {
     Stage stage{name, {alternative_with("default", context.baseline, {})},
-                plan_cases(context.plan, {LibcFunction::memcpy, LibcFunction::memmove, LibcFunction::memset})};
+                schedule_cases(context.plan, {LibcFunction::memcpy, LibcFunction::memmove, LibcFunction::memset})};
     for (const std::vector<TunableSetting> &line : lines)
         stage.alternatives.push_back(alternative_with(merge_tunables("", line), context.baseline, line));
     const LibcTrials trials = run_stage(stage, probe, context.plan, minimum_effect);
@@ -305,7 +305,7 @@ int run_libc_mode(const LibcModeOptions &options)
         std::fprintf(stderr, "copylib_tune: --libc: the probes are not pinned to processor %d: %s\n",
                      context.processor, context.pin_problem.c_str());
     const std::uint64_t kernel_cache = kernel_outermost_cache();
-    context.plan = make_libc_plan(options.effort,
+    context.plan = make_libc_schedule(options.effort,
                                   {kernel_cache != 0 ? kernel_cache : data_cache_size(0), data_cache_size(2)},
                                   options.max_size);
     const Probe probe(path, context.plan.outermost_cache);
@@ -315,7 +315,7 @@ int run_libc_mode(const LibcModeOptions &options)
     // at its largest (never), beside the default.
     std::vector<TunableReport> reports;
     Stage crossovers{"crossovers", {alternative_with("default", context.baseline, {})},
-                     plan_cases(context.plan, {LibcFunction::memcpy, LibcFunction::memset})};
+                     schedule_cases(context.plan, {LibcFunction::memcpy, LibcFunction::memset})};
     for (const TunableRole &role : libc_tunable_roles()) {
         const Tunable *listed = find_tunable(context.facts.tunables, role.name);
         if (listed == nullptr) continue;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tools/tune/tune_plan.h"
+#include "tools/tune/tune_schedule.h"
 
 struct LibcModeOptions {
     TuneEffort effort;

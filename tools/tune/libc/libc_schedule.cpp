@@ -1,4 +1,4 @@
-#include "tools/tune/libc/libc_plan.h"
+#include "tools/tune/libc/libc_schedule.h"
 
 #include <algorithm>
 #include <fstream>
@@ -34,9 +34,9 @@ std::uint64_t sysfs_size(const std::string &path)
 
 } // namespace
 
-LibcPlan make_libc_plan(TuneEffort effort, const LibcMachine &machine, std::uint64_t max_size)
+LibcSchedule make_libc_schedule(TuneEffort effort, const LibcMachine &machine, std::uint64_t max_size)
 {
-    LibcPlan plan{};
+    LibcSchedule plan{};
     plan.placements = {0, 64, 2048};
     plan.outermost_cache = machine.outermost_cache != 0 ? machine.outermost_cache : 32 * MiB;
     plan.same_blocks_top = machine.second_level_cache != 0 ? machine.second_level_cache : MiB;
@@ -54,7 +54,7 @@ LibcPlan make_libc_plan(TuneEffort effort, const LibcMachine &machine, std::uint
     return plan;
 }
 
-std::vector<ProbeCase> plan_cases(const LibcPlan &plan, const std::vector<LibcFunction> &functions)
+std::vector<ProbeCase> schedule_cases(const LibcSchedule &plan, const std::vector<LibcFunction> &functions)
 {
     std::vector<ProbeCase> cases;
     for (const LibcFunction function : functions) {

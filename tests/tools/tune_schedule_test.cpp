@@ -7,7 +7,7 @@
 
 #include "tools/tune/copy_pool.h"
 #include "tools/tune/size_text.h"
-#include "tools/tune/tune_plan.h"
+#include "tools/tune/tune_schedule.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ constexpr std::uint64_t KiB = 1024;
 constexpr std::uint64_t MiB = 1024 * KiB;
 constexpr std::uint64_t GiB = 1024 * MiB;
 
-TEST(TunePlan, SizesRunFrom256KiBToFourTimesTheOutermostCache)
+TEST(TuneSchedule, SizesRunFrom256KiBToFourTimesTheOutermostCache)
 {
-    const TunePlan plan = make_tune_plan(TuneEffort::normal, {508 * MiB, 2, 24 * GiB}, 0);
+    const TuneSchedule plan = make_tune_schedule(TuneEffort::normal, {508 * MiB, 2, 24 * GiB}, 0);
     EXPECT_EQ(plan.threshold_sizes.front(), 256 * KiB);
     EXPECT_EQ(plan.threshold_sizes.back(), 2 * GiB);
     EXPECT_EQ(plan.threshold_sizes.size(), 14u);
@@ -31,9 +31,9 @@ TEST(TunePlan, SizesRunFrom256KiBToFourTimesTheOutermostCache)
     EXPECT_EQ(plan.hot_sizes.size(), 35u); // 2^7 to 2^24, and 1.5 x each below the last
 }
 
-TEST(TunePlan, AnAddedHotSizeTakesItsPlaceOnce)
+TEST(TuneSchedule, AnAddedHotSizeTakesItsPlaceOnce)
 {
-    TunePlan plan = make_tune_plan(TuneEffort::normal, {508 * MiB, 2, 24 * GiB}, 0);
+    TuneSchedule plan = make_tune_schedule(TuneEffort::normal, {508 * MiB, 2, 24 * GiB}, 0);
     const std::size_t sizes = plan.hot_sizes.size();
     add_hot_size(plan, 129);
     add_hot_size(plan, 129);
@@ -45,37 +45,37 @@ TEST(TunePlan, AnAddedHotSizeTakesItsPlaceOnce)
     EXPECT_TRUE(std::is_sorted(plan.hot_sizes.begin(), plan.hot_sizes.end()));
 }
 
-TEST(TunePlan, AvailableMemoryCapsTheSizes)
+TEST(TuneSchedule, AvailableMemoryCapsTheSizes)
 {
     // Half of 6 GiB for the pool: two members cannot hold 1 GiB blocks in pairs.
-    const TunePlan plan = make_tune_plan(TuneEffort::normal, {508 * MiB, 2, 6 * GiB}, 0);
+    const TuneSchedule plan = make_tune_schedule(TuneEffort::normal, {508 * MiB, 2, 6 * GiB}, 0);
     EXPECT_TRUE(plan.capped_by_memory);
     EXPECT_EQ(plan.threshold_sizes.back(), GiB / 2);
     EXPECT_LE(plan.pool_bytes, 3 * GiB);
 }
 
-TEST(TunePlan, MaxSizeLimitsTheSizesButNotThePool)
+TEST(TuneSchedule, MaxSizeLimitsTheSizesButNotThePool)
 {
-    const TunePlan plan = make_tune_plan(TuneEffort::quick, {32 * MiB, 2, 24 * GiB}, MiB);
+    const TuneSchedule plan = make_tune_schedule(TuneEffort::quick, {32 * MiB, 2, 24 * GiB}, MiB);
     EXPECT_TRUE(plan.limited_by_request);
     EXPECT_EQ(plan.threshold_sizes.back(), MiB);
     EXPECT_EQ(plan.hot_sizes.back(), MiB);
     EXPECT_EQ(plan.pool_bytes, 2 * 4 * MiB); // two members, two pairs of 1 MiB
 }
 
-TEST(TunePlan, UnknownCacheAssumesThirtyTwoMebibytes)
+TEST(TuneSchedule, UnknownCacheAssumesThirtyTwoMebibytes)
 {
-    const TunePlan plan = make_tune_plan(TuneEffort::normal, {0, 1, 0}, 0);
+    const TuneSchedule plan = make_tune_schedule(TuneEffort::normal, {0, 1, 0}, 0);
     EXPECT_EQ(plan.threshold_sizes.back(), 128 * MiB);
     EXPECT_FALSE(plan.capped_by_memory);
 }
 
-TEST(TunePlan, EffortTradesTimeForDecidedSizes)
+TEST(TuneSchedule, EffortTradesTimeForDecidedSizes)
 {
     const TuneMachine machine{64 * MiB, 2, 24 * GiB};
-    const TunePlan quick = make_tune_plan(TuneEffort::quick, machine, 0);
-    const TunePlan normal = make_tune_plan(TuneEffort::normal, machine, 0);
-    const TunePlan thorough = make_tune_plan(TuneEffort::thorough, machine, 0);
+    const TuneSchedule quick = make_tune_schedule(TuneEffort::quick, machine, 0);
+    const TuneSchedule normal = make_tune_schedule(TuneEffort::normal, machine, 0);
+    const TuneSchedule thorough = make_tune_schedule(TuneEffort::thorough, machine, 0);
     EXPECT_LT(quick.seconds_per_size, normal.seconds_per_size);
     EXPECT_LT(normal.seconds_per_size, thorough.seconds_per_size);
     EXPECT_LT(quick.most_seconds_per_size, normal.most_seconds_per_size);
@@ -85,9 +85,9 @@ TEST(TunePlan, EffortTradesTimeForDecidedSizes)
     EXPECT_EQ(normal.copies_per_timing(4 * KiB), 256u);
 }
 
-TEST(TunePlan, ASizeWithLongTrialsGetsTimeForTheFirstTrialsUpToTheCap)
+TEST(TuneSchedule, ASizeWithLongTrialsGetsTimeForTheFirstTrialsUpToTheCap)
 {
-    const TunePlan plan = make_tune_plan(TuneEffort::normal, {64 * MiB, 2, 24 * GiB}, 0);
+    const TuneSchedule plan = make_tune_schedule(TuneEffort::normal, {64 * MiB, 2, 24 * GiB}, 0);
     EXPECT_DOUBLE_EQ(plan.budget_for(0.0001), plan.seconds_per_size);
     EXPECT_DOUBLE_EQ(plan.budget_for(0.05), static_cast<double>(plan.walked_trials) * 0.05);
     EXPECT_GT(plan.walked_trials, plan.minimum_trials);
@@ -114,7 +114,7 @@ TEST(SizeText, SpellsSizesWithTheLibrarysSuffixes)
 
 // A size may take what the sizes after it do not need at their least, and
 // never less than an even share.
-TEST(TunePlan, ASizeTakesWhatTheSizesAfterItLeave)
+TEST(TuneSchedule, ASizeTakesWhatTheSizesAfterItLeave)
 {
     struct Case {
         double seconds_left;

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "tools/tune/libc/probe_cases.h"
-#include "tools/tune/tune_plan.h"
+#include "tools/tune/tune_schedule.h"
 
 struct LibcMachine {
     std::uint64_t outermost_cache; // the largest the kernel lists, else CPUID's; 0: unknown
     std::uint64_t second_level_cache;
 };
 
-struct LibcPlan {
+struct LibcSchedule {
     // Half octaves from 512 B; those that fit the second-level cache on the
     // same blocks at every placement, the larger walked.
     std::vector<std::uint64_t> sizes;
@@ -28,11 +28,11 @@ struct LibcPlan {
 // The sizes reach past twice the outermost cache (the kernel's figure: in a
 // virtual machine CPUID may report far more than the guest has), unless
 // max_size (0: none) stops them sooner.
-LibcPlan make_libc_plan(TuneEffort effort, const LibcMachine &machine, std::uint64_t max_size);
+LibcSchedule make_libc_schedule(TuneEffort effort, const LibcMachine &machine, std::uint64_t max_size);
 
 // Every case of `functions` at every size: the placements up to the
 // same-blocks top, a walk beyond.
-std::vector<ProbeCase> plan_cases(const LibcPlan &plan, const std::vector<LibcFunction> &functions);
+std::vector<ProbeCase> schedule_cases(const LibcSchedule &schedule, const std::vector<LibcFunction> &functions);
 
 // The largest data or unified cache the kernel lists for processor 0
 // (/sys/devices/system/cpu/cpu0/cache), 0 when it lists none.

@@ -14,7 +14,7 @@ struct TuneMachine {
     std::uint64_t available_memory; // bytes; 0 when unknown
 };
 
-struct TunePlan {
+struct TuneSchedule {
     TuneEffort effort;
     // Non-temporal threshold: powers of two from 256 KiB to at least four
     // times the outermost cache, unless memory or max_size caps them.
@@ -56,12 +56,12 @@ struct TunePlan {
 
 // max_size 0: no limit. Half the available memory is the most the pool may
 // take, so that other work on the machine keeps room.
-TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint64_t max_size);
+TuneSchedule make_tune_schedule(TuneEffort effort, const TuneMachine &machine, std::uint64_t max_size);
 
 // `size` among the hot sizes, in order and once: a count where two
 // contenders part, between the half octaves (e.g. the first past a variant's
 // short path), so that a range can begin where they part.
-void add_hot_size(TunePlan &plan, std::uint64_t size);
+void add_hot_size(TuneSchedule &plan, std::uint64_t size);
 
 // What the size about to be measured may take of the time left: all of it
 // but the least budget of each size after it, and never less than an even

@@ -1,4 +1,4 @@
-#include "tools/tune/tune_plan.h"
+#include "tools/tune/tune_schedule.h"
 
 #include <algorithm>
 
@@ -50,20 +50,20 @@ std::vector<std::uint64_t> half_octaves(std::uint64_t from, std::uint64_t to)
 
 } // namespace
 
-std::uint64_t TunePlan::copies_per_timing(std::uint64_t size) const
+std::uint64_t TuneSchedule::copies_per_timing(std::uint64_t size) const
 {
     return std::max<std::uint64_t>(1, bytes_per_timing / size);
 }
 
-double TunePlan::budget_for(double trial_seconds) const
+double TuneSchedule::budget_for(double trial_seconds) const
 {
     return std::clamp(static_cast<double>(walked_trials) * trial_seconds, seconds_per_size, most_seconds_per_size);
 }
 
-TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint64_t max_size)
+TuneSchedule make_tune_schedule(TuneEffort effort, const TuneMachine &machine, std::uint64_t max_size)
 {
     const EffortSettings settings = settings_of(effort);
-    TunePlan plan{};
+    TuneSchedule plan{};
     plan.effort = effort;
     plan.processors = std::max(1u, machine.processors);
     plan.minimum_trials = 12;
@@ -96,7 +96,7 @@ TunePlan make_tune_plan(TuneEffort effort, const TuneMachine &machine, std::uint
     return plan;
 }
 
-void add_hot_size(TunePlan &plan, std::uint64_t size)
+void add_hot_size(TuneSchedule &plan, std::uint64_t size)
 {
     const auto place = std::lower_bound(plan.hot_sizes.begin(), plan.hot_sizes.end(), size);
     if (place == plan.hot_sizes.end() || *place != size) plan.hot_sizes.insert(place, size);
