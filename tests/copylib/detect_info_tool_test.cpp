@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -253,6 +254,37 @@ TEST_F(InfoToolWithVariable, ListsTheRoutesInTheOrderTheyAreTested)
     const std::string medium_route = medium ? std::string(" 129-2K ") + copy_routine_name(medium) + "," : "";
     EXPECT_EQ(plan.back(), "plan_routes:" + medium_route +
                                " 32K-1M copy_string_move, 16M- copy_string_move, other " + variant);
+}
+
+// The tool takes no argument: --help answers with the usage, anything else
+// is refused, never answered with the listing.
+TEST(CopylibInfoTool, AnswersHelpAndRefusesAnyOtherArgument)
+{
+    struct Case {
+        const char *arguments;
+        int status;
+        const char *stdout_starts;
+    };
+    const Case cases[] = {
+        {" --help", 0, "usage: copylib_info [--help]"},
+        {" --bogus", 2, ""},
+        {" extra", 2, ""},
+        {" --help extra", 2, ""},
+    };
+    for (const Case &row : cases) {
+        const std::string command = std::string(COPYLIB_INFO_PATH) + row.arguments + " 2>/dev/null";
+        FILE *pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        for (int c; (c = std::fgetc(pipe)) != EOF;) out.push_back(static_cast<char>(c));
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << row.arguments;
+        EXPECT_EQ(WEXITSTATUS(status), row.status) << row.arguments;
+        EXPECT_EQ(out.rfind(row.stdout_starts, 0), 0u) << row.arguments << ": " << out;
+        if (row.status != 0) {
+            EXPECT_EQ(out, "") << row.arguments;
+        }
+    }
 }
 
 } // namespace
