@@ -141,3 +141,11 @@ def report(document: dict) -> str:
         if any(workload.kind == family.kind for workload in medians):
             lines += [f"## {family.heading}", "", family.explanation, ""] + table(medians, family) + [""]
     return "".join(line + "\n" for line in lines)
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

@@ -143,3 +143,11 @@ def thread_charts(document: dict) -> list[Chart]:
 
 def suite_charts(document: dict) -> list[Chart]:
     return offset_charts(document) + distribution_charts(document) + pool_size_charts(document) + thread_charts(document)
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

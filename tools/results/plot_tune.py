@@ -127,3 +127,11 @@ def tune_charts(findings: dict) -> list[Chart]:
         if any(value is not None for row in rows for name, value in row.items() if name.startswith("ratio")):
             charts.append((file_name, draw(rows)))
     return charts
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

@@ -276,3 +276,11 @@ def bar_chart(chart: BarChart) -> str:
 
 def draw(chart: LineChart | BarChart) -> str:
     return bar_chart(chart) if isinstance(chart, BarChart) else line_chart(chart)
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))
