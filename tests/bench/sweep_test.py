@@ -146,6 +146,11 @@ class FakeProgramsTest(unittest.TestCase):
         for number, (_, _, title) in enumerate(sweep.PROGRAMS, start=1):
             self.assertIn(f"linetype {number} pointsize 0.6 linewidth 2 title '{title}'", script)
         self.assertIn("$line1 << EOD\n64 128.0\n4096 8192.0\nEOD", script)
+        title = next(line for line in script.splitlines() if line.startswith("set title"))
+        self.assertNotIn("AMD", title)
+        captioned = sweep.gnuplot_script(points, {}, 0, "best", "svg", Path("chart.svg"), 'AMD "EPYC", 2027-01-03')
+        title = next(line for line in captioned.splitlines() if line.startswith("set title"))
+        self.assertTrue(title.endswith("\\nAMD 'EPYC', 2027-01-03\""), title)
 
     def test_a_program_keeps_its_line_type_when_another_is_missing(self):
         points = {"copy_bench_dispatch": [(64, 1.0)], "copy_bench_memcpy": [(64, 2.0)]}

@@ -62,9 +62,10 @@ def ratio_series(name: str, rows: list[dict], ratio_key: str, color: str | None 
 def threshold_markers(findings: dict, crossover_key: str) -> list[Marker]:
     markers = []
     if isinstance(findings.get(crossover_key), (int, float)):
-        markers.append(Marker(findings[crossover_key], "crossover"))
+        markers.append(Marker(findings[crossover_key], f"crossover {svg_chart.size_label(findings[crossover_key])}"))
     if isinstance(findings.get("recommended_nontemporal_threshold"), (int, float)):
-        markers.append(Marker(findings["recommended_nontemporal_threshold"], "recommended threshold"))
+        threshold = findings["recommended_nontemporal_threshold"]
+        markers.append(Marker(threshold, f"recommended threshold {svg_chart.size_label(threshold)}"))
     return markers
 
 

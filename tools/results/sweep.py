@@ -111,6 +111,7 @@ def parse_arguments(argv: list[str]) -> argparse.Namespace:
                         help="what the chart plots: the fastest copy's rate or the filtered mean; default best")
     parser.add_argument("--format", choices=["svg", "png"], default="svg", help="chart format; default svg")
     parser.add_argument("--no-chart", action="store_true", help="write the CSV only")
+    parser.add_argument("--caption", default="", help="a line under the chart's title, e.g. the processor and the date")
     arguments = parser.parse_args(argv)
     if arguments.repeat < 1:
         parser.error("--repeat must be at least 1")
@@ -252,7 +253,7 @@ def x_tics(low: int, high: int) -> str:
 
 
 def gnuplot_script(points: dict[str, list[tuple[int, float]]], cache_sizes: dict[int, int], offset: int,
-                   statistic: str, chart_format: str, chart_path: Path) -> str:
+                   statistic: str, chart_format: str, chart_path: Path, caption: str = "") -> str:
     sizes = [size for line in points.values() for size, _ in line]
     low = min(sizes)
     high = max(sizes + list(cache_sizes.values()))
@@ -263,7 +264,8 @@ def gnuplot_script(points: dict[str, list[tuple[int, float]]], cache_sizes: dict
         f"set terminal {terminal}",
         f"set output '{chart_path}'",
         f'set title "Bytes per time-stamp tick ({which}), offset {offset}\\n'
-        f'a tick is not a core cycle: compare figures from one machine only"',
+        f'a tick is not a core cycle: compare figures from one machine only'
+        + (f"\\n{caption.replace(chr(34), chr(39))}" if caption else "") + '"',
         "set logscale x 2",
         f"set xrange [{low / 1.5}:{high * 1.5}]",
         f"set xtics ({x_tics(low, high)})",
@@ -305,7 +307,8 @@ def draw_charts(measurements: list[Measurement], cache_sizes: dict[int, int], ar
             continue
         chart = arguments.out / f"sweep-offset-{offset}.{arguments.format}"
         script = arguments.out / f"sweep-offset-{offset}.gp"
-        script.write_text(gnuplot_script(points, cache_sizes, offset, arguments.statistic, arguments.format, chart))
+        script.write_text(gnuplot_script(points, cache_sizes, offset, arguments.statistic, arguments.format, chart,
+                                         arguments.caption))
         subprocess.run(["gnuplot", str(script)], check=True)
         charts.append(chart)
     return charts
