@@ -43,6 +43,7 @@ from __future__ import annotations
 import argparse
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -124,7 +125,7 @@ def parse_block(block: list[str], first_line: int) -> list[Command]:
         text, start = line[2:], index
         while text.endswith("\\") and index + 1 < len(block):
             index += 1
-            text = text[:-1] + "\n" + block[index]
+            text = text + "\n" + block[index]
         commands.append(Command(text, [], first_line + start))
         index += 1
     for command in commands:
@@ -235,9 +236,17 @@ def run_commands(commands: list[str], work: Path, timeout: int) -> list[list[str
     environment = {name: value for name, value in os.environ.items()
                    if not name.startswith("COPYLIB_") and name not in ("GLIBC_TUNABLES", "LD_PRELOAD")}
     environment["LC_ALL"] = "C"
-    result = subprocess.run(["bash", "-c", "\n".join(script)], cwd=work, env=environment, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, text=True, errors="replace", timeout=timeout)
-    outputs, text = [], result.stdout
+    # A session of its own, so that a command that overruns is stopped with
+    # everything it started.
+    shell = subprocess.Popen(["bash", "-c", "\n".join(script)], cwd=work, env=environment, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, text=True, errors="replace", start_new_session=True)
+    try:
+        printed, _ = shell.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(shell.pid, signal.SIGKILL)
+        shell.communicate()
+        raise
+    outputs, text = [], printed
     for index, separator in enumerate(separators):
         begin = text.find(f"\n{separator}\n")
         if begin < 0:

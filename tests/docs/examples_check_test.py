@@ -103,6 +103,20 @@ class PageTest(unittest.TestCase):
                                  "\n```\n$ cat out/f\nkept\n```\n")
         self.assertEqual(verdicts, [("ok", ""), ("ok", "")])
 
+    def test_a_command_goes_on_after_a_backslash(self):
+        verdicts = self.run_page("```\n$ sh tools/hello.sh \\\n  two\nhello two\n```\n")
+        self.assertEqual(verdicts, [("ok", "")])
+
+    def test_a_command_that_overruns_fails_and_is_stopped(self):
+        page = self.root / "docs" / "slow.md"
+        page.write_text("```\n$ sleep 30\n```\n")
+        work = self.root / "slow-work"
+        work.mkdir()
+        examples_check.make_workspace(self.root, self.build, work)
+        verdict, detail = examples_check.check_example(examples_check.read_examples(page)[0], work, set(), 1)
+        self.assertEqual(verdict, "FAILED")
+        self.assertIn("did not finish in 1 s", detail)
+
     def test_standard_error_is_read_with_standard_output(self):
         self.assertEqual(self.run_page("```\n$ echo refused >&2; exit 1\nrefused\n```\n"), [("ok", "")])
 
