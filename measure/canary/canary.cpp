@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <ctime>
 #include <sys/mman.h>
 
 #include "driver/read_timestamp.h"
@@ -95,9 +96,33 @@ double Canary::memory_rate()
     });
 }
 
+namespace {
+
+double seconds_of(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+} // namespace
+
+// The first reading has no interval before it: a whole share.
+double Canary::share_since_last()
+{
+    const double wall = seconds_of(CLOCK_MONOTONIC);
+    const double processor = seconds_of(CLOCK_THREAD_CPUTIME_ID);
+    double share = 1;
+    if (last_wall_ >= 0 && wall > last_wall_) share = std::clamp((processor - last_processor_) / (wall - last_wall_), 0.0, 1.0);
+    last_wall_ = wall;
+    last_processor_ = processor;
+    return share;
+}
+
 CanarySample Canary::sample()
 {
-    const CanarySample reading{cache_rate(), memory_rate()};
+    const double share = share_since_last();
+    const CanarySample reading{cache_rate(), memory_rate(), share};
     log_.add(reading);
     return reading;
 }

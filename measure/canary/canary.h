@@ -31,7 +31,11 @@ private:
     double cache_rate();
     double memory_rate();
 
+    double share_since_last();
+
     CopyFunction copy_;
+    double last_wall_ = -1;       // seconds, at the previous reading
+    double last_processor_ = -1;  // the thread's processor seconds then
     BlockMemory cache_blocks_;
     BlockMemory memory_region_;
     std::uint64_t next_block_ = 0;
