@@ -2,10 +2,10 @@
 // interval for the given time (default 60 s, 1000 ms), copying between the
 // readings as a benchmark run does, and prints one reading a line:
 //
-//   <seconds since the start> <cache bytes per tick> <memory bytes per tick>
+//   <seconds since the start> <cache bytes per tick> <memory bytes per tick> <processor share>
 //
-// The readings of quiet and disturbed runs are what the suite's warning is
-// set from (tools/results/canary_calibration.py reads them).
+// Long recordings of quiet and disturbed spells show how the readings spread,
+// beside the suite's own runs, from which its warning's limits are set.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +46,7 @@ int main(int argc, char **argv)
     for (clock_type::time_point next = start; clock_type::now() - start < std::chrono::duration<double>(seconds);) {
         const CanarySample sample = canary.sample();
         const double elapsed = std::chrono::duration<double>(clock_type::now() - start).count();
-        std::printf("%.3f %.4f %.4f\n", elapsed, sample.cache, sample.memory);
+        std::printf("%.3f %.4f %.4f %.3f\n", elapsed, sample.cache, sample.memory, sample.share);
         std::fflush(stdout);
         next += interval;
         copy_until(next, blocks);
