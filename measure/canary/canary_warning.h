@@ -24,9 +24,14 @@ struct CanaryLimits {
     double share;  // the run warns below this
 };
 
-// Set from quiet and disturbed runs of the AMD EPYC (Zen 5) reference machine
-// (the figures: docs/suite.md, "The canary").
-inline constexpr CanaryLimits canary_limits{0.10, 0.25, 0.90};
+// Set from runs of the AMD EPYC (Zen 5) reference machine, 2027-01-03 (the
+// figures: docs/suite.md, "The canary"): over 20 quiet runs of 48 readings
+// the middle spread reached 7.7% (cache) and 13.0% (memory) and the share
+// never fell below 99.4%; beside a busy loop on every processor for 20 of
+// their 60 s, three runs read a share of 50% while their spreads stayed
+// within the quiet runs' (8 to 11%). So the share tells a taken processor
+// apart, and the spreads keep a margin over what quiet runs read.
+inline constexpr CanaryLimits canary_limits{0.12, 0.25, 0.90};
 
 CanaryMoves canary_moves(const CanaryLog &log);
 

@@ -241,7 +241,7 @@ class CanaryMovesTest(unittest.TestCase):
         steady = "cache 2.1%, memory 3.0%, processor share 99.0% (the middle 80% of 40 readings; the share: ...)"
         cases = [
             (steady, False),
-            ("cache 12.0%, memory 3.0%, processor share 99.0% (...)", True),
+            ("cache 15.0%, memory 3.0%, processor share 99.0% (...)", True),
             ("cache 2.1%, memory 30.0%, processor share 99.0% (...)", True),
             ("cache 2.1%, memory 3.0%, processor share 50.0% (...)", True),
         ]

@@ -43,7 +43,7 @@ from suite_results import format_number, ratio
 CANARY_WARNING_SPREAD = 0.05  # runs without canary_moves: the suite's former threshold on the extremes
 # The suite's own limits (measure/canary/canary_warning.h): above (or, for the
 # share, below) any of them the suite warned.
-CANARY_LIMITS = {"cache": 0.10, "memory": 0.25, "processor share": 0.90}
+CANARY_LIMITS = {"cache": 0.12, "memory": 0.25, "processor share": 0.90}
 TIME_KEYS = ("real_time", "cpu_time", "ticks_per_call")
 SLOWER_STATUS = 3
 
