@@ -11,6 +11,7 @@
 
 #include "copylib/fast_copy_target.h"
 #include "measure/canary/canary.h"
+#include "measure/canary/canary_warning.h"
 
 // The harness's own option values, as it parsed them from the command line
 // and the environment: which reporters it would make. Exported by the
@@ -50,14 +51,11 @@ public:
         if (!canary_ || !summary_.empty()) return summary_;
         take_sample();
         const CanarySpread spread = canary_->log().spread();
+        const CanaryMoves moves = canary_moves(canary_->log());
         summary_ = canary_summary(spread);
         benchmark::AddCustomContext("canary", summary_);
-        if (spread.cache > canary_warning_spread || spread.memory > canary_warning_spread) {
-            std::fprintf(stderr,
-                         "copy_suite: the machine's speed moved by more than %.0f%% during this run (canary: %s); "
-                         "compare its figures with care, or run again on a quieter machine\n",
-                         100 * canary_warning_spread, summary_.c_str());
-        }
+        benchmark::AddCustomContext("canary_moves", canary_moves_text(moves));
+        if (canary_warns(moves)) std::fprintf(stderr, "%s\n", canary_warning_line(moves).c_str());
         return summary_;
     }
 

@@ -1,8 +1,9 @@
 // The canary in the suite: read when the first benchmark starts, between
 // benchmarks (at most once a second, so that it costs the run next to
 // nothing) and after the last. Its spread goes into the context as `canary`
-// ("cache 1.4%, memory 3.1% over 12 samples"); a move of more than 5% is
-// also said in one line on standard error.
+// ("cache 1.4%, memory 3.1% over 12 samples", the extremes) and, as
+// `canary_moves`, what the warning judges (measure/canary/canary_warning.h):
+// a run that was not steady says so in one line on standard error.
 #pragma once
 
 #include <string>
@@ -14,6 +15,3 @@
 // tables. Returns what could not be written to ("standard output", "the
 // results file"), "" when every report reached its stream.
 std::string run_benchmarks_with_canary();
-
-// Beyond this spread the run is said on standard error to be disturbed.
-inline constexpr double canary_warning_spread = 0.05;

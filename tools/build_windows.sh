@@ -2,8 +2,10 @@
 # Cross-builds the Windows executables (x86-64, self-contained) from the same
 # sources with the MinGW-w64 compilers: the three programs, copylib_info and
 # the checks the native tests run under Wine. They land in <build-folder>/bin.
-# Usage: tools/build_windows.sh [build-folder]   (default: build-windows)
+# Usage: tools/build_windows.sh [--help | build-folder]   (default: build-windows)
 set -euo pipefail
+# --help: the comment above, and nothing done.
+[[ ${1-} != --help ]] || { awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 
 build=$(realpath -m "${1:-build-windows}")

@@ -46,10 +46,13 @@
 //
 // Keys are lower case with underscores and never contain ": ", so a script
 // splits each line at the first ": ". Later keys may be added at the end.
-// Exit status 0.
+// Exit status 0. It takes no argument: --help prints the usage (exit 0), any
+// other argument is refused with the usage on standard error (exit 2), so a
+// mistyped option is never mistaken for a listing.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "copylib/compare/compare_names.h"
 #include "copylib/copylib.h"
@@ -223,8 +226,16 @@ void print_compare_routines()
 
 } // namespace
 
-int main()
+constexpr const char *usage = "usage: copylib_info [--help]\n"
+                              "  prints what the copy library detects on this machine, one \"key: value\" a line\n";
+
+int main(int argc, char **argv)
 {
+    if (argc > 1) {
+        const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
+        std::fputs(usage, help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
     print_version();
     print_identity();
     print_capabilities();

@@ -5,13 +5,15 @@
 # Exit status 1 when any target found a fault, with the input that shows it
 # and the command that replays it.
 #
-# Usage: tools/fuzz.sh [SECONDS [TARGET...]]   (default: 60 seconds, every target)
+# Usage: tools/fuzz.sh [--help | SECONDS [TARGET...]]   (default: 60 seconds, every target)
 #
 # Each target starts from its seeds (fuzz/corpus/TARGET) and the inputs that
 # once found a fault (fuzz/regressions/TARGET), and keeps what it learns in
 # build-fuzz/corpus/TARGET, so a later run goes on from there. Findings land
 # in build-fuzz/findings/TARGET/.
 set -euo pipefail
+# --help: the comment above, and nothing done.
+[[ ${1-} != --help ]] || { awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}

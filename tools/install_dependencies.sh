@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages this project needs that the machine lacks.
-# Usage: tools/install_dependencies.sh [package-group...]
+# Usage: tools/install_dependencies.sh [--help | package-group...]
 #   build    compiler, CMake, GoogleTest, Google Benchmark (always included)
 #   emulated qemu-user, to run the programs on other processor models
 #   windows  the MinGW-w64 cross-compiler and Wine
@@ -9,6 +9,8 @@
 #   timing   hyperfine, for timing whole programs with and without the preload library
 #   fuzz     clang and its runtime libraries (libFuzzer, the sanitizers), for tools/fuzz.sh
 set -euo pipefail
+# --help: the comment above, and nothing done.
+[[ ${1-} != --help ]] || { awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0; }
 
 declare -A groups=(
     [build]="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev binutils python3"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the programs and runs each once with its defaults (16384 bytes, offset 0),
 # after what the copy library detects on this machine.
+# Usage: tools/run_benchmarks.sh [--help]
 set -euo pipefail
+# --help: the comment above, and nothing done.
+[[ ${1-} != --help ]] || { awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 
 tools/install_dependencies.sh

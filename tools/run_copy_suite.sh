@@ -4,7 +4,7 @@
 # by side in the paired family's shuffled trials; keeps the results (every
 # repetition, and the aggregates) in out/suite.json and prints the figures
 # table. Takes about twelve minutes on a quiet machine.
-# Usage: tools/run_copy_suite.sh [Google Benchmark option...]
+# Usage: tools/run_copy_suite.sh [--help | Google Benchmark option...]
 #   The options replace the default filter and repetitions, e.g.
 #   --benchmark_filter='/size:65536/' --benchmark_repetitions=9
 # tools/run_copy_suite.sh --workloads [option...]
@@ -13,6 +13,8 @@
 #   into out/workloads.json; about two minutes. The options are added to the
 #   defaults, e.g. --distribution=service-9.csv --cache_sizes=48K,1M,32M.
 set -euo pipefail
+# --help: the comment above, and nothing done.
+[[ ${1-} != --help ]] || { awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 
 tools/install_dependencies.sh

@@ -5,7 +5,10 @@
 # unit and program tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer; last a short run of every fuzz target (clang's
 # libFuzzer), which fails on any finding.
+# Usage: tools/run_tests.sh [--help]
 set -euo pipefail
+# --help: the comment above, and nothing done.
+[[ ${1-} != --help ]] || { awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 
 tools/install_dependencies.sh emulated windows packaging

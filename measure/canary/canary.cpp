@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <sys/mman.h>
 
@@ -95,9 +96,50 @@ double Canary::memory_rate()
     });
 }
 
+namespace {
+
+// The kernel's account of this thread: nanoseconds on a processor and
+// nanoseconds runnable but waiting for one. False where it keeps none.
+bool thread_times(std::uint64_t &running, std::uint64_t &waiting)
+{
+    std::FILE *file = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!file) return false;
+    unsigned long long run = 0;
+    unsigned long long wait = 0;
+    const bool read = std::fscanf(file, "%llu %llu", &run, &wait) == 2;
+    std::fclose(file);
+    running = run;
+    waiting = wait;
+    return read;
+}
+
+} // namespace
+
+// Of the time the thread wanted its processor since the previous reading,
+// the part it had: waiting at a barrier or for a page is not counted, only
+// waiting while another process ran. The first reading has no interval
+// before it, and a system without the account says nothing: a whole share.
+double Canary::share_since_last()
+{
+    std::uint64_t running = 0;
+    std::uint64_t waiting = 0;
+    if (!thread_times(running, waiting)) return 1;
+    double share = 1;
+    if (has_times_) {
+        const double ran = static_cast<double>(running - last_running_);
+        const double waited = static_cast<double>(waiting - last_waiting_);
+        if (ran + waited > 0) share = ran / (ran + waited);
+    }
+    has_times_ = true;
+    last_running_ = running;
+    last_waiting_ = waiting;
+    return share;
+}
+
 CanarySample Canary::sample()
 {
-    const CanarySample reading{cache_rate(), memory_rate()};
+    const double share = share_since_last();
+    const CanarySample reading{cache_rate(), memory_rate(), share};
     log_.add(reading);
     return reading;
 }

@@ -31,7 +31,12 @@ private:
     double cache_rate();
     double memory_rate();
 
+    double share_since_last();
+
     CopyFunction copy_;
+    bool has_times_ = false;          // the thread's times at the previous reading:
+    std::uint64_t last_running_ = 0;  // nanoseconds on a processor
+    std::uint64_t last_waiting_ = 0;  // nanoseconds runnable, waiting for one
     BlockMemory cache_blocks_;
     BlockMemory memory_region_;
     std::uint64_t next_block_ = 0;

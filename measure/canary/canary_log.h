@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
-// One reading of the canary: bytes per tick of its two fixed copies.
+// One reading of the canary: bytes per tick of its two fixed copies, and how
+// much of the processor the reading thread had since the previous reading
+// (a timing of a millisecond rarely meets a time slice given to another
+// process; a second of benchmarks does).
 struct CanarySample {
-    double cache;  // a copy that stays in the first-level cache
-    double memory; // copies that walk a region far larger than the caches
+    double cache;      // a copy that stays in the first-level cache
+    double memory;     // copies that walk a region far larger than the caches
+    double share = 1;  // of the time the thread was runnable, the part it ran
 };
 
 // How far each kind moved: the slowest sample's ticks over the fastest's,

@@ -236,6 +236,24 @@ class OptionsTest(unittest.TestCase):
             self.assertEqual(cells[2:], ["1.000", "1.000", "same"], name)
 
 
+class CanaryMovesTest(unittest.TestCase):
+    def test_the_suites_rule_when_the_run_has_it(self):
+        steady = "cache 2.1%, memory 3.0%, processor share 99.0% (the middle 80% of 40 readings; the share: ...)"
+        cases = [
+            (steady, False),
+            ("cache 15.0%, memory 3.0%, processor share 99.0% (...)", True),
+            ("cache 2.1%, memory 30.0%, processor share 99.0% (...)", True),
+            ("cache 2.1%, memory 3.0%, processor share 50.0% (...)", True),
+        ]
+        for text, warns in cases:
+            with self.subTest(text):
+                context = {"canary": "cache 48.2%, memory 393.0% over 40 samples", "canary_moves": text}
+                run = compare.Run(Path("x.json"), context, {})
+                warnings = compare.canary_warnings({"A": run})
+                self.assertEqual(bool(warnings), warns, warnings)
+        self.assertIsNone(compare.canary_moves({"canary_moves": "unreadable"}))
+
+
 class CanaryTextTest(unittest.TestCase):
     def test_reads_both_kinds(self):
         cases = [

@@ -26,7 +26,7 @@ import svg_chart  # noqa: E402
 SUITE_FIXTURE = HERE / "fixtures" / "suite_results.json"
 TUNE_FIXTURE = HERE / "fixtures" / "tune_tables.json"
 SVG = "{http://www.w3.org/2000/svg}"
-KIB, MIB = 1 << 10, 1 << 20
+KIB, MIB, GIB = 1 << 10, 1 << 20, 1 << 30
 
 
 def median(name: str, **counters: float) -> dict:
@@ -126,7 +126,7 @@ class SuiteChartTest(unittest.TestCase):
         # Medians from the aggregates where the run has them.
         self.assertIn((65536, 70.0), lines["fast_copy"])
         self.assertEqual([(marker.x, marker.label) for marker in chart.markers],
-                         [(49152, "L1 48 KiB"), (1048576, "L2 1 MiB"), (33554432, "non-temporal threshold")])
+                         [(49152, "L1 48 KiB"), (1048576, "L2 1 MiB"), (33554432, "non-temporal threshold 32 MiB")])
 
     def test_distribution_bars_are_memcpy_ticks_over_the_routines(self):
         groups = {group.label: group.values for group in charts(workloads_only(WORKLOADS))["distributions.svg"].groups}
@@ -138,17 +138,18 @@ class SuiteChartTest(unittest.TestCase):
         chart = charts(workloads_only(WORKLOADS))["sizes-pool-L1.svg"]
         self.assertEqual(series(chart), {"fast_copy": [(4096, 80.0), (65536, 40.0)], "memcpy": [(4096, 60.0)]})
 
-    def test_thread_chart_has_aggregate_and_slowest_thread_against_threads(self):
+    def test_thread_chart_has_the_aggregate_above_and_the_slowest_thread_below(self):
         chart = charts(workloads_only(THREADS))["threads-size-1MiB.svg"]
-        self.assertFalse(chart.log_x)
-        self.assertEqual(series(chart), {
-            "fast_copy aggregate": [(1, 20.0), (2, 36.0)], "fast_copy slowest thread": [(1, 20.0), (2, 16.0)],
-            "memcpy aggregate": [(1, 21.0), (2, 40.0)], "memcpy slowest thread": [(1, 21.0), (2, 20.0)]})
-        one_routine = {entry.color for entry in chart.series if entry.name.startswith("fast_copy ")}
-        self.assertEqual(len(one_routine), 1)
+        together, slowest = chart.panels
+        self.assertFalse(together.log_x or slowest.log_x)
+        self.assertEqual(series(together), {"fast_copy": [(1, 20.0), (2, 36.0)], "memcpy": [(1, 21.0), (2, 40.0)]})
+        self.assertEqual(series(slowest), {"fast_copy": [(1, 20.0), (2, 16.0)], "memcpy": [(1, 21.0), (2, 20.0)]})
+        colors = [{entry.name: entry.color for entry in panel.series} for panel in chart.panels]
+        self.assertEqual(colors[0], colors[1])
+        self.assertEqual(len(set(colors[0].values())), 2)
         # No slowest-thread counter: the aggregate alone.
-        self.assertEqual(list(series(charts(workloads_only(THREADS))["threads-size-16MiB.svg"])),
-                         ["copy_movsb aggregate"])
+        alone = charts(workloads_only(THREADS))["threads-size-16MiB.svg"]
+        self.assertEqual([list(series(panel)) for panel in alone.panels], [["copy_movsb"]])
 
 
 class TuneChartTest(unittest.TestCase):
@@ -160,7 +161,8 @@ class TuneChartTest(unittest.TestCase):
         for name, crossover in (("tune-stores-single.svg", 8 * MIB), ("tune-stores-all.svg", 4 * MIB)):
             with self.subTest(name):
                 markers = {marker.label: marker.x for marker in drawn[name].markers}
-                self.assertEqual(markers, {"crossover": crossover, "recommended threshold": 4 * MIB})
+                self.assertEqual(markers, {f"crossover {crossover // MIB} MiB": crossover,
+                                           "recommended threshold 4 MiB": 4 * MIB})
                 self.assertEqual(drawn[name].reference_y, 1.0)
 
     def test_margin_band_is_the_ratios_within_noise_around_one(self):
@@ -213,7 +215,7 @@ class SvgTest(unittest.TestCase):
             self.assertIn(label, texts)
         names = [element.get("data-name") for element in root.iter(SVG + "polyline")]
         self.assertEqual(names[:2], ["fast_copy", "memcpy"])
-        legend = [element.text for element in root.iter(SVG + "text") if element.get("class") == "legend"]
+        legend = [svg_chart.legend_name(element) for element in root.iter(SVG + "text") if element.get("class") == "legend"]
         self.assertEqual(legend, names)
         self.assertEqual(len([line for line in root.iter(SVG + "line") if line.get("class") == "marker"]), 3)
 
@@ -240,6 +242,68 @@ class SvgTest(unittest.TestCase):
                 self.assertLessEqual(ticks[0], low)
                 self.assertGreaterEqual(ticks[-1], high)
         self.assertEqual(svg_chart.size_ticks(64, 256 * MIB)[:2], [64.0, 256.0])
+
+
+class AtAGlanceTest(unittest.TestCase):
+    """What makes a chart read at a glance, on the drawn SVG."""
+
+    def parse(self, chart) -> ElementTree.Element:
+        return ElementTree.fromstring(svg_chart.draw(chart))
+
+    def chart(self, **extra) -> svg_chart.LineChart:
+        return svg_chart.LineChart("t", "bytes", "ratio", [svg_chart.Series("a", [(256 * KIB, 1.2), (16 * MIB, 0.9)])],
+                                   reference_y=1.0, **extra)
+
+    def texts(self, root, kind: str) -> list[str]:
+        return ["".join(element.itertext()) for element in root.iter(SVG + "text") if element.get("class") == kind]
+
+    def test_a_span_beyond_the_axis_is_neither_drawn_nor_labelled(self):
+        chart = self.chart(spans=[svg_chart.Span(32 * KIB, 16 * MIB, "inside"), svg_chart.Span(256 * MIB, GIB, "beyond"),
+                                  svg_chart.Span(MIB, None, "open")])
+        root = self.parse(chart)
+        rects = [shape for shape in root.iter(SVG + "rect") if shape.get("class") == "span"]
+        self.assertEqual(len(rects), 2)
+        right_edge = svg_chart.WIDTH - svg_chart.RIGHT
+        for rect in rects:
+            left, width = float(rect.get("x")), float(rect.get("width"))
+            self.assertGreaterEqual(left, svg_chart.LEFT - 0.05)
+            self.assertLessEqual(left + width, right_edge + 0.05)
+        self.assertEqual(sorted(self.texts(root, "span-label")), ["inside", "open"])
+
+    def test_every_reference_line_carries_its_value(self):
+        root = self.parse(self.chart(markers=[svg_chart.Marker(MIB, "threshold 1 MiB")]))
+        self.assertEqual(self.texts(root, "reference-label"), ["1"])
+        self.assertEqual(self.texts(root, "marker-label"), ["threshold 1 MiB"])
+        bars = self.parse(charts(workloads_only(WORKLOADS))["distributions.svg"])
+        self.assertEqual(self.texts(bars, "reference-label"), ["1"])
+
+    def test_marker_labels_near_each_other_stand_in_different_rows(self):
+        labels = [(100.0, "L2 1 MiB", "start"), (120.0, "non-temporal threshold 8 MiB", "start"), (600.0, "far", "start")]
+        self.assertEqual(svg_chart.label_rows(labels, 10), [0, 1, 0])
+
+    def test_a_long_legend_entry_wraps_within_the_chart(self):
+        name = "fast_copy_nontemporal slowest thread of all"
+        root = self.parse(svg_chart.LineChart("t", "x", "y", [svg_chart.Series(name, [(1, 1.0), (2, 2.0)])], log_x=False))
+        entry = next(element for element in root.iter(SVG + "text") if element.get("class") == "legend")
+        lines = [span.text for span in entry.iter(SVG + "tspan")]
+        self.assertGreater(len(lines), 1)
+        self.assertEqual(" ".join(lines), name)
+        self.assertTrue(all(len(line) <= svg_chart.LEGEND_CHARACTERS for line in lines))
+
+    def test_a_stacked_chart_draws_each_panel_with_its_title_and_one_legend(self):
+        chart = charts(workloads_only(THREADS))["threads-size-1MiB.svg"]
+        root = self.parse(chart)
+        self.assertEqual(self.texts(root, "panel-title"), ["all threads together (aggregate)", "the slowest thread"])
+        self.assertEqual([svg_chart.legend_name(element) for element in root.iter(SVG + "text")
+                          if element.get("class") == "legend"], ["fast_copy", "memcpy"])
+        self.assertEqual(len([line for line in root.iter(SVG + "polyline")]), 4)
+
+    def test_a_caption_names_the_machine_under_every_title(self):
+        status, _, _, written = run_plot(suite_document(THREADS), "--caption", "AMD EPYC, 2027-01-03")
+        self.assertEqual(status, 0)
+        for name, text in written.items():
+            with self.subTest(name):
+                self.assertIn("AMD EPYC, 2027-01-03", text)
 
 
 class MainTest(unittest.TestCase):

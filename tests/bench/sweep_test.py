@@ -146,6 +146,11 @@ class FakeProgramsTest(unittest.TestCase):
         for number, (_, _, title) in enumerate(sweep.PROGRAMS, start=1):
             self.assertIn(f"linetype {number} pointsize 0.6 linewidth 2 title '{title}'", script)
         self.assertIn("$line1 << EOD\n64 128.0\n4096 8192.0\nEOD", script)
+        title = next(line for line in script.splitlines() if line.startswith("set title"))
+        self.assertNotIn("AMD", title)
+        captioned = sweep.gnuplot_script(points, {}, 0, "best", "svg", 'AMD "EPYC", 2027-01-03')
+        title = next(line for line in captioned.splitlines() if line.startswith("set title"))
+        self.assertTrue(title.endswith("\\nAMD 'EPYC', 2027-01-03\""), title)
 
     def test_a_program_keeps_its_line_type_when_another_is_missing(self):
         points = {"copy_bench_dispatch": [(64, 1.0)], "copy_bench_memcpy": [(64, 2.0)]}
@@ -191,6 +196,22 @@ class FakeProgramsTest(unittest.TestCase):
                 self.assertFalse(planted.exists())
                 self.assertFalse(Path("PLANTED").exists())
                 self.assertNotIn(name, (out / "sweep-offset-0.gp").read_text())
+
+    def test_a_caption_is_only_ever_text(self):
+        """The caption does enter the script: whatever it holds, it stays
+        inside the title's one string, with nothing gnuplot would run or
+        escape."""
+        for caption in ('x"; system("touch PLANTED"); print "', "`touch PLANTED`", "trailing backslash\\",
+                        "two\nlines\"\nsystem('touch PLANTED')", "tab\tand \x1b escape"):
+            with self.subTest(caption=caption):
+                script = sweep.gnuplot_script({sweep.PROGRAMS[0][0]: [(64, 10.0)]}, {}, 0, "best", "svg", caption)
+                title = [line for line in script.splitlines() if line.startswith("set title")]
+                self.assertEqual(len(title), 1, script)
+                self.assertEqual(title[0].count('"'), 2, title[0])
+                self.assertTrue(title[0].endswith('"'), title[0])
+                self.assertNotIn("`", title[0])
+                self.assertNotIn("\\\"", title[0])
+                self.assertFalse(any(line.startswith("system") for line in script.splitlines()), script)
 
     def test_a_link_at_the_csv_is_replaced_not_followed(self):
         """In an output folder others may write, as a shared one would be."""

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -289,6 +290,37 @@ TEST(CopylibInfoTool, FailsWhenItsOutputCannotBeWritten)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(said, "copylib_info: cannot write to standard output: No space left on device\n");
+}
+
+// The tool takes no argument: --help answers with the usage, anything else
+// is refused, never answered with the listing.
+TEST(CopylibInfoTool, AnswersHelpAndRefusesAnyOtherArgument)
+{
+    struct Case {
+        const char *arguments;
+        int status;
+        const char *stdout_starts;
+    };
+    const Case cases[] = {
+        {" --help", 0, "usage: copylib_info [--help]"},
+        {" --bogus", 2, ""},
+        {" extra", 2, ""},
+        {" --help extra", 2, ""},
+    };
+    for (const Case &row : cases) {
+        const std::string command = std::string(COPYLIB_INFO_PATH) + row.arguments + " 2>/dev/null";
+        FILE *pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        for (int c; (c = std::fgetc(pipe)) != EOF;) out.push_back(static_cast<char>(c));
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << row.arguments;
+        EXPECT_EQ(WEXITSTATUS(status), row.status) << row.arguments;
+        EXPECT_EQ(out.rfind(row.stdout_starts, 0), 0u) << row.arguments << ": " << out;
+        if (row.status != 0) {
+            EXPECT_EQ(out, "") << row.arguments;
+        }
+    }
 }
 
 } // namespace

@@ -14,7 +14,12 @@
   of one of the project's tools;
 - every option a project tool accepts is shown somewhere on the pages
   (the harness's own options excepted: the pages point to --help for them);
-  every package group of tools/install_dependencies.sh too.
+  every package group of tools/install_dependencies.sh too;
+- no two command blocks write the same result file with different commands
+  (`--benchmark_out=FILE`, `> FILE`, a script's own result): an example never
+  overwrites what another one made and a page goes on to read.
+
+What the examples print is held by tests/docs/examples_check.py.
 
     docs_check.py --root SOURCE --build BUILD --program NAME=PATH...
 
@@ -32,10 +37,10 @@ from pathlib import Path
 # Programs that take the harness's options; --help lists their own first.
 HARNESS_PROGRAMS = ("copy_suite", "small_copy_experiment", "preload_overhead_benchmark")
 # Programs whose refusal of an unknown option prints their usage.
-REFUSING_PROGRAMS = ("copylib_tune", "copylib_paired_run", "copylib_libc_probe")
+REFUSING_PROGRAMS = ("copylib_tune", "copylib_info", "copylib_paired_run", "copylib_libc_probe")
 # Programs that take no option at all (positional arguments only, or none).
 PLAIN_PROGRAMS = ("copy_bench_dispatch", "copy_bench_movsb", "copy_bench_stream", "copy_bench_memcpy",
-                  "copylib_info", "medium_path_ratios")
+                  "medium_path_ratios")
 PYTHON_TOOLS = ("figures.py", "sweep.py", "plot.py", "small_copy_ratios.py", "compare.py", "routing_over_processes.py",
                 "figures_libc.py", "libc_before_after.py")
 # Scripts whose extra arguments go on to a program.
@@ -56,6 +61,10 @@ PATH = re.compile(r"(?<![\w./-])(?:README\.md|(?:" + "|".join(PROJECT_FOLDERS) +
 PLACEHOLDER = re.compile(r"[%*…$<{]|\b[A-Z]{2,}\b|\.\.\.")
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)\)")
 SEGMENT_BREAK = re.compile(r"\|\||&&|[|;]")
+# The result files a command writes: the harness's output, a redirection of
+# standard output, and the files a script of the project writes itself.
+WRITTEN = re.compile(r"--benchmark_out=([^\s'\"]+)|(?<![\d&>])>\s*([^\s&|;]+)")
+SCRIPT_RESULTS = {"run_copy_suite.sh": ("out/suite.json", {"--workloads": "out/workloads.json"})}
 
 
 @dataclass
@@ -250,6 +259,53 @@ def check_options(page: Page, tools: dict[str, Tool]) -> list[str]:
     return problems
 
 
+def command_blocks(path: Path) -> list[tuple[int, list[str]]]:
+    """Each fenced block's commands (continuations joined), with its line."""
+    blocks, block, start, fenced = [], [], 0, False
+    for number, line in enumerate(path.read_text().splitlines(), 1):
+        if line.startswith("```"):
+            if fenced:
+                blocks.append((start, join_continuations(block)))
+                block = []
+            fenced, start = not fenced, number
+        elif fenced:
+            block.append(line[2:] if line.startswith("$ ") else line)
+    return blocks
+
+
+def written_results(command: str) -> list[tuple[str, bool]]:
+    """The files a command writes, each with whether the command names it
+    (rather than a script writing its fixed result)."""
+    found = [(first or second, True) for first, second in WRITTEN.findall(command)]
+    for script, (default, alternatives) in SCRIPT_RESULTS.items():
+        if re.search(r"(?:^|[\s/])" + re.escape(script) + r"(?=$|\s)", command):
+            chosen = [result for option, result in alternatives.items() if re.search(re.escape(option) + r"\b", command)]
+            found += [(result, False) for result in chosen or [default]]
+    return [(path, named) for path, named in found if not path.startswith("/dev/")]
+
+
+def check_results_written(paths: list[Path]) -> list[str]:
+    """A result file written by blocks in different places by different
+    commands, one of them naming it: the later example destroys what the
+    earlier one made. (A script run again with other options rewrites its
+    own result, as its page says.)"""
+    writers: dict[str, list[tuple[str, str, bool]]] = {}
+    for path in paths:
+        for line, commands in command_blocks(path):
+            for command in commands:
+                for segment in re.split(r"&&|\|\||;", command.split(" #", 1)[0]):
+                    text = " ".join(segment.split())
+                    for result, named in written_results(text):
+                        writers.setdefault(result, []).append((f"{path.name}:{line}", text, named))
+    problems = []
+    for result, places in sorted(writers.items()):
+        clashes = {where for where, text, named in places for other_where, other, other_named in places
+                   if text != other and where != other_where and (named or other_named)}
+        if clashes:
+            problems.append(f"{result} is written by different commands at " + ", ".join(sorted(clashes)))
+    return problems
+
+
 def check_described(pages: list[Page], tools: dict[str, Tool], groups: set[str]) -> list[str]:
     shown = set().union(*(option_tokens(code) for page in pages for code in page.code))
     problems = [f"{tool.name} takes {option}, which no page shows"
@@ -286,6 +342,7 @@ def main(arguments: list[str]) -> int:
     for page in pages:
         problems += check_links(page) + check_paths(page, root, build) + check_options(page, tools)
     problems += check_dependency_groups(pages, groups) + check_described(pages, tools, groups)
+    problems += check_results_written([page.path for page in pages])
     for problem in problems:
         print(problem)
     print(f"docs_check: {len(pages)} pages, {len(tools)} tools, {len(problems)} problems")

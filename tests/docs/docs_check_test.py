@@ -98,6 +98,28 @@ class PagesTest(unittest.TestCase):
         problems = docs_check.check_dependency_groups(pages, {"build", "plot", "timing"})
         self.assertEqual([problem.rsplit(": ", 1)[1] for problem in problems], ["no package group plots"])
 
+    def test_no_example_overwrites_a_result_another_command_made(self):
+        suite = "```sh\ntools/run_copy_suite.sh    # out/suite.json\n```\n"
+        chart = ("```sh\nbuild/bench/copy_suite --benchmark_filter=x \\\n  --benchmark_out={} --benchmark_out_format=json\n"
+                 "tools/results/plot.py {}\n```\n")
+        cases = [
+            ("the chart block reuses the suite's file", suite + chart.format("out/suite.json", "out/suite.json"),
+             ["out/suite.json is written by different commands at a.md:1, a.md:4"]),
+            ("a file of its own", suite + chart.format("out/chart.json", "out/chart.json"), []),
+            ("the same command on two pages", suite + suite, []),
+            ("a script run again with other options", suite + "```sh\ntools/run_copy_suite.sh --benchmark_filter=x\n```\n", []),
+            ("two inputs of one name", "```sh\nseq 10 > /tmp/n\n```\n\n```sh\nseq 20 > /tmp/n\n```\n",
+             ["/tmp/n is written by different commands at a.md:1, a.md:5"]),
+            ("a redirection of standard error or to nothing", "```sh\nx 2>/dev/null > /dev/null\ny 2> e\n```\n", []),
+            ("an example's prompt", "```\n$ build/tools/copylib_tune --json > out/t.json\n```\n\n"
+                                    "```sh\nmkdir -p out && build/tools/copylib_tune --json > out/t.json\n```\n", []),
+        ]
+        for what, text, expected in cases:
+            with self.subTest(what):
+                path = self.root / "docs" / "a.md"
+                path.write_text(text)
+                self.assertEqual(docs_check.check_results_written([path]), expected)
+
     def test_usage_comment_of_a_script(self):
         script = self.root / "tools" / "run_copy_suite.sh"
         script.write_text("#!/bin/sh\n# Runs it.\n# Usage: tools/run_copy_suite.sh [--fast]\n"

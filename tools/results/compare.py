@@ -16,9 +16,11 @@ ratio but no p-value). With 5 repetitions per run the smallest p-value is
 0.008; with 3, 0.1, too large to call anything at the 0.05 level. Every
 benchmark that has the counter is compared, whatever its family.
 
-A warning comes first when either run's canary (its context entry `canary`)
-moved by more than 5%: the machine's speed changed during that run, and a
-difference between the runs may be the machine's, not the routines'.
+A warning comes first when either run's canary says the machine was not
+steady during it, by the suite's own rule on its context entry
+`canary_moves` (the middle of the readings and the processor share; runs
+that predate it: `canary` moved by more than 5%): a difference between the
+runs may then be the machine's, not the routines'.
 
 Exit status: 0 when the comparison was printed; 1 when a file cannot be
 read (not a regular file or a pipe, larger than 256 MiB, not copy_suite
@@ -41,7 +43,10 @@ from mann_whitney import mann_whitney, smallest_p_value
 from result_files import ResultFileError, failed_benchmarks, is_nan, read_suite_document, run_main
 from suite_results import format_number, ratio
 
-CANARY_WARNING_SPREAD = 0.05  # the suite's own threshold for its warning
+CANARY_WARNING_SPREAD = 0.05  # runs without canary_moves: the suite's former threshold on the extremes
+# The suite's own limits (measure/canary/canary_warning.h): above (or, for the
+# share, below) any of them the suite warned.
+CANARY_LIMITS = {"cache": 0.12, "memory": 0.25, "processor share": 0.90}
 TIME_KEYS = ("real_time", "cpu_time", "ticks_per_call")
 SLOWER_STATUS = 3
 
@@ -137,11 +142,33 @@ def run_line(label: str, run: Run) -> str:
     return facts[0] + " (" + ", ".join(facts[1:]) + ")"
 
 
+def canary_moves(context: dict) -> dict[str, float] | None:
+    """{'cache': 0.021, 'memory': 0.03, 'processor share': 0.99} from the
+    suite's 'cache 2.1%, memory 3.0%, processor share 99.0% (...)'."""
+    text = context.get("canary_moves")
+    if not isinstance(text, str):
+        return None
+    moves = {kind: float(percent) / 100
+             for kind, percent in re.findall(r"(cache|memory|processor share) ([0-9.]+)%", text)}
+    return moves if len(moves) == len(CANARY_LIMITS) else None
+
+
+def unsteady(moves: dict[str, float]) -> bool:
+    return any(moves[kind] < limit if kind == "processor share" else moves[kind] > limit
+               for kind, limit in CANARY_LIMITS.items())
+
+
 def canary_warnings(runs: dict[str, Run]) -> list[str]:
     warnings = []
     for label, run in runs.items():
         spreads = canary_spreads(run.context)
-        if spreads is None:
+        moves = canary_moves(run.context)
+        if moves is not None:
+            if unsteady(moves):
+                warnings.append(f"warning: the machine was not steady during run {label} (canary: "
+                                f"{run.context['canary_moves']}): a difference may be the machine's, not the "
+                                "routines'; compare with care, or run again on a quieter machine")
+        elif spreads is None:
             warnings.append(f"note: run {label} recorded no canary: whether the machine kept its speed is unknown")
         elif max(spreads.values()) > CANARY_WARNING_SPREAD:
             warnings.append(f"warning: the machine's speed moved by more than {CANARY_WARNING_SPREAD:.0%} during run "

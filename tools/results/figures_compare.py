@@ -138,3 +138,11 @@ def report(document: dict) -> str:
     for family in FAMILIES:
         lines += pool_table(document, family) + hot_table(document, family)
     return "".join(line + "\n" for line in lines)
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

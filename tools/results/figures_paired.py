@@ -91,3 +91,11 @@ def paired_results(document: dict) -> dict[PairedCase, PairedResult]:
         if case is not None and case not in results:
             results[case] = PairedResult(int(entry.get("trials", 0)), ratios_of(entry))
     return results
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

@@ -101,3 +101,11 @@ def report(medians: ThreadMedians, baseline: ThreadMedians | None = None) -> str
         for threads in sorted(set(thread_counts) & {case.threads for case in baseline.aggregate}):
             lines += comparison_table(medians, baseline, threads)
     return "\n".join(lines)
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

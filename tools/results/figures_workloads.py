@@ -169,3 +169,11 @@ def report(document: dict) -> str:
                                 "fast_copy's (above 1: fast_copy is faster), and its 95% interval.")
             lines += [f"## {family.heading}", "", explanation, ""] + table(medians, family, pairs) + [""]
     return "".join(line + "\n" for line in lines)
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

@@ -102,3 +102,11 @@ def smallest_p_value(first: int, second: int) -> float:
     one above all of the other): above the significance level, no verdict
     but "same" is possible."""
     return min(1.0, 2 / math.comb(first + second, first))
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Charts of a run, one SVG per family it holds:
 
-    tools/results/plot.py RESULTS.json [-o DIR]
+    tools/results/plot.py RESULTS.json [-o DIR] [--caption TEXT]
 
 RESULTS.json is either copy_suite's output (--benchmark_out_format=json; any
 mix of the offset, workload and thread families) or `copylib_tune --json`
@@ -40,6 +40,8 @@ def main(arguments: list[str]) -> int:
     parser = argparse.ArgumentParser(description="One SVG chart per family of a copy_suite or copylib_tune --json run.")
     parser.add_argument("results", type=Path, help="copy_suite --benchmark_out_format=json output, or copylib_tune --json")
     parser.add_argument("-o", "--out", type=Path, default=ROOT / "out" / "plots", help="folder of the charts; default out/plots")
+    parser.add_argument("--caption", default="", help="a line added under every chart's title, e.g. the processor and "
+                        "the date of the run (copylib_tune --json names neither)")
     options = parser.parse_args(arguments)
     try:
         document = read_json(options.results)
@@ -59,6 +61,8 @@ def main(arguments: list[str]) -> int:
               "with its tables)", file=sys.stderr)
         return 1
     for name, chart in charts:
+        if options.caption:
+            chart.subtitle = f"{chart.subtitle}\n{options.caption}" if chart.subtitle else options.caption
         path = options.out / name
         try:
             options.out.mkdir(parents=True, exist_ok=True)

@@ -3,16 +3,16 @@ present (any mix of them):
 
 - ROUTINE/size:N/dst:D/src:S: bytes per tick against the size, one line per
   routine, the data-cache sizes and the non-temporal threshold from the
-  context marked; one chart per offset pair;
+  context marked with their values; one chart per offset pair;
 - ROUTINE/distribution:NAME/pool:LEVEL: per distribution, fast_copy's speed
   relative to memcpy (memcpy's ticks per call over fast_copy's; above 1:
   fast_copy is faster) in each pool, and fast_copy_tuned's beside it when the
   run has it;
 - ROUTINE/size:N/pool:LEVEL: bytes per tick against the size, one line per
   routine; one chart per pool;
-- ROUTINE/size:N/threads:T: aggregate bytes per tick (solid) and the slowest
-  thread's (dashed) against the number of threads, one colour per routine;
-  one chart per size.
+- ROUTINE/size:N/threads:T: aggregate bytes per tick (the upper panel) and
+  the slowest thread's (the lower one) against the number of threads, one
+  colour per routine; one chart per size.
 
 Medians as tools/results/figures.py takes them. Each chart is (file name, chart),
 drawn by svg_chart.draw."""
@@ -23,14 +23,14 @@ import figures_threads
 import figures_workloads
 import suite_results
 import svg_chart
-from svg_chart import BarChart, BarGroup, LineChart, Marker, Series
+from svg_chart import BarChart, BarGroup, LineChart, Marker, Series, StackedChart
 
 TICK_NOTE = "bytes per tick"
 TICK_FOOTNOTE = "a tick of the time-stamp counter is not a core cycle"
 OFFSET_ROUTINE_ORDER = ("fast_copy", "fast_copy_tuned", "memcpy", "copy_movsb", "load_store_loop_64", "copy_stream_avx",
                         "copy_sse2", "copy_ssse3", "copy_sse2_unaligned", "copy_avx", "copy_avx512f", "copy_avx512bw",
                         "copy_short")
-Chart = tuple[str, LineChart | BarChart]
+Chart = tuple[str, LineChart | BarChart | StackedChart]
 
 
 def ordered(names, order) -> list[str]:
@@ -54,7 +54,7 @@ def context_markers(context: dict) -> list[Marker]:
             markers.append(Marker(size, f"L{level} {svg_chart.size_label(size)}"))
     threshold = int(context.get("copylib_nontemporal_threshold", 0) or 0)
     if threshold > 0:
-        markers.append(Marker(threshold, "non-temporal threshold"))
+        markers.append(Marker(threshold, f"non-temporal threshold {svg_chart.size_label(threshold)}"))
     return markers
 
 
@@ -120,26 +120,41 @@ def pool_size_charts(document: dict) -> list[Chart]:
 
 
 def thread_charts(document: dict) -> list[Chart]:
+    """Per size, two panels over the thread count: the aggregate above, the
+    slowest thread below (each routine one colour in both), so that the
+    slowest-thread lines, which lie close together, are not drawn among the
+    aggregates."""
     aggregate = suite_results.median_rates(document, figures_threads.parse_thread_run_name)
     slowest = suite_results.median_rates(document, figures_threads.parse_thread_run_name, figures_threads.SLOWEST)
+    context = document.get("context", {})
     charts = []
     for size in sorted({case.size for case in aggregate}):
         routines = ordered({case.routine for case in aggregate if case.size == size},
                            tuple(routine for routine, _ in figures_threads.COLUMNS))
-        series = []
+        together, slowest_lines = [], []
         for index, routine in enumerate(routines):
             color = svg_chart.COLORS[index % len(svg_chart.COLORS)]
             cases = [case for case in aggregate if case.size == size and case.routine == routine]
-            series.append(Series(f"{routine} aggregate", [(case.threads, aggregate[case]) for case in cases],
-                                 color=color))
+            together.append(Series(routine, [(case.threads, aggregate[case]) for case in cases], color=color))
             slow = [(case.threads, slowest[case]) for case in cases if case in slowest]
             if slow:
-                series.append(Series(f"{routine} slowest thread", slow, dashed=True, color=color))
-        chart = LineChart(f"Every thread copying {svg_chart.size_label(size)} at once", "threads",
-                          TICK_NOTE, series, log_x=False, subtitle=subtitle(document.get("context", {})))
+                slowest_lines.append(Series(routine, slow, color=color))
+        panels = [LineChart("all threads together (aggregate)", "threads", TICK_NOTE, together, log_x=False)]
+        if slowest_lines:
+            panels.append(LineChart("the slowest thread", "threads", TICK_NOTE, slowest_lines, log_x=False))
+        chart = StackedChart(f"Every thread copying {svg_chart.size_label(size)} at once", panels,
+                             subtitle=subtitle(context))
         charts.append((f"threads-size-{svg_chart.size_label(size).replace(' ', '')}.svg", chart))
     return charts
 
 
 def suite_charts(document: dict) -> list[Chart]:
     return offset_charts(document) + distribution_charts(document) + pool_size_charts(document) + thread_charts(document)
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

@@ -62,9 +62,10 @@ def ratio_series(name: str, rows: list[dict], ratio_key: str, color: str | None 
 def threshold_markers(findings: dict, crossover_key: str) -> list[Marker]:
     markers = []
     if isinstance(findings.get(crossover_key), (int, float)):
-        markers.append(Marker(findings[crossover_key], "crossover"))
+        markers.append(Marker(findings[crossover_key], f"crossover {svg_chart.size_label(findings[crossover_key])}"))
     if isinstance(findings.get("recommended_nontemporal_threshold"), (int, float)):
-        markers.append(Marker(findings["recommended_nontemporal_threshold"], "recommended threshold"))
+        threshold = findings["recommended_nontemporal_threshold"]
+        markers.append(Marker(threshold, f"recommended threshold {svg_chart.size_label(threshold)}"))
     return markers
 
 
@@ -127,3 +128,11 @@ def tune_charts(findings: dict) -> list[Chart]:
         if any(value is not None for row in rows for name, value in row.items() if name.startswith("ratio")):
             charts.append((file_name, draw(rows)))
     return charts
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

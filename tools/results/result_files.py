@@ -221,3 +221,11 @@ def run_main(program: str, main, argv: list[str]) -> int:
         os.dup2(devnull, sys.stdout.fileno())
         os.close(devnull)
         return 1
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

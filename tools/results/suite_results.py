@@ -62,3 +62,11 @@ def ratio(numerator: float | None, denominator: float | None) -> float | None:
 
 def format_number(value: float | None, digits: int) -> str:
     return "-" if value is None else f"{value:.{digits}f}"
+
+
+if __name__ == "__main__":
+    import sys
+
+    import module_help
+
+    raise SystemExit(module_help.answer(__doc__, __file__, sys.argv[1:]))

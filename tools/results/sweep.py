@@ -116,6 +116,7 @@ def parse_arguments(argv: list[str]) -> argparse.Namespace:
                         help="what the chart plots: the fastest copy's rate or the filtered mean; default best")
     parser.add_argument("--format", choices=["svg", "png"], default="svg", help="chart format; default svg")
     parser.add_argument("--no-chart", action="store_true", help="write the CSV only")
+    parser.add_argument("--caption", default="", help="a line under the chart's title, e.g. the processor and the date")
     arguments = parser.parse_args(argv)
     if arguments.repeat < 1:
         parser.error("--repeat must be at least 1")
@@ -257,11 +258,21 @@ def x_tics(low: int, high: int) -> str:
     return ", ".join(tics)
 
 
+def gnuplot_plain_text(text: str) -> str:
+    """`text` as it may stand inside a double-quoted gnuplot string: no quote,
+    no backslash (an escape, or a quote escaped away), no backquote (gnuplot
+    runs what stands between two) and no control character, so that it can
+    only ever be printed."""
+    replaced = {'"': "'", "\\": "/", "`": "'"}
+    return "".join(replaced.get(c, c) for c in text if c.isprintable())
+
+
 def gnuplot_script(points: dict[str, list[tuple[int, float]]], cache_sizes: dict[int, int], offset: int,
-                   statistic: str, chart_format: str) -> str:
+                   statistic: str, chart_format: str, caption: str = "") -> str:
     """The script that draws one chart to standard output. Nothing from the
-    command line enters it but numbers: the chart's path stays out of
-    gnuplot's hands, so no path can become a command there."""
+    command line enters it but numbers and the caption, which is reduced to
+    plain text first: the chart's path stays out of gnuplot's hands, so no
+    path can become a command there."""
     sizes = [size for line in points.values() for size, _ in line]
     low = min(sizes)
     high = max(sizes + list(cache_sizes.values()))
@@ -272,7 +283,8 @@ def gnuplot_script(points: dict[str, list[tuple[int, float]]], cache_sizes: dict
         f"set terminal {terminal}",
         "set output",
         f'set title "Bytes per time-stamp tick ({which}), offset {offset}\\n'
-        f'a tick is not a core cycle: compare figures from one machine only"',
+        f'a tick is not a core cycle: compare figures from one machine only'
+        + (f"\\n{gnuplot_plain_text(caption)}" if caption else "") + '"',
         "set logscale x 2",
         f"set xrange [{low / 1.5}:{high * 1.5}]",
         f"set xtics ({x_tics(low, high)})",
@@ -314,7 +326,8 @@ def draw_charts(measurements: list[Measurement], cache_sizes: dict[int, int], ar
             continue
         chart = arguments.out / f"sweep-offset-{offset}.{arguments.format}"
         script = arguments.out / f"sweep-offset-{offset}.gp"
-        text = gnuplot_script(points, cache_sizes, offset, arguments.statistic, arguments.format)
+        text = gnuplot_script(points, cache_sizes, offset, arguments.statistic, arguments.format,
+                              arguments.caption)
         # Kept for drawing again by hand: gnuplot sweep-offset-0.gp > sweep-offset-0.svg
         write_file_whole(script, text)
         drawn = subprocess.run(["gnuplot"], input=text.encode(), capture_output=True)
