@@ -1,14 +1,12 @@
 #include "bench/compare/time_compares.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "bench/memory/copy_blocks.h"
-#include "bench/paired/ratio_counters.h"
+#include "bench/paired/paired_trials.h"
 #include "bench/compare/compare_pool_store.h"
 #include "bench/workloads/median_ticks.h"
 #include "driver/read_timestamp.h"
-#include "measure/compare/comparison.h"
 
 namespace {
 
@@ -81,27 +79,10 @@ void report_single(benchmark::State &state, std::vector<std::uint64_t> &ticks, d
     state.SetLabel(label);
 }
 
-struct PairTicks {
-    std::vector<std::uint64_t> challenger; // per trial
-    std::vector<std::uint64_t> reference;
-};
-
-std::vector<double> as_times(const std::vector<std::uint64_t> &ticks) { return {ticks.begin(), ticks.end()}; }
-
-void report_pair(benchmark::State &state, PairTicks &ticks, const ComparePair &pair)
+// The pair's counters and label, as every family's pairs report them.
+void report_compare_pair(benchmark::State &state, PairTicks &ticks, const ComparePair &pair)
 {
-    if (ticks.challenger.empty()) return;
-    const ContenderResult ratio = judge_trials({"reference", "challenger"},
-                                               {as_times(ticks.reference), as_times(ticks.challenger)},
-                                               default_minimum_effect)
-                                      .at(1);
-    set_ratio_counters(state, "ratio", ratio);
-    state.counters["trials"] = static_cast<double>(ratio.trials);
-    state.counters["challenger_ticks"] = static_cast<double>(median_ticks(ticks.challenger));
-    state.counters["reference_ticks"] = static_cast<double>(median_ticks(ticks.reference));
-    const bool bounded = std::isfinite(ratio.low) && std::isfinite(ratio.high);
-    state.SetLabel(pair.challenger.label + " over " + pair.reference.name +
-                   (bounded ? "" : "; too few trials for a 95% interval"));
+    report_pair(state, ticks, pair.challenger.label + " over " + pair.reference.name);
 }
 
 // One trial: time_one(function) for each side, who goes first alternating.
@@ -152,7 +133,7 @@ void time_compare_pair(benchmark::State &state, const ComparePair &pair, const C
             return;
         }
     }
-    report_pair(state, ticks, pair);
+    report_compare_pair(state, ticks, pair);
 }
 
 void time_compare_calls(benchmark::State &state, const CompareRoutine &routine, const ComparePoolCalls &work)
@@ -221,5 +202,5 @@ void time_compare_pair_calls(benchmark::State &state, const ComparePair &pair, c
         state.SkipWithError(wrong_answer);
         return;
     }
-    report_pair(state, ticks, pair);
+    report_compare_pair(state, ticks, pair);
 }
