@@ -8,16 +8,12 @@
 #include <cstdint>
 
 #include "copylib/compare/compare_answers.h"
+#include "copylib/vectors/gpr_pieces.h"
 
 namespace gpr_compare {
 
-template <class Piece>
-inline Piece load(const unsigned char *p)
-{
-    Piece piece;
-    __builtin_memcpy(&piece, p, sizeof piece);
-    return piece;
-}
+// The moves' unaligned piece load, shared.
+using gpr_pieces::load;
 
 // The byte index of the lowest differing byte of two little-endian pieces
 // whose exclusive or is `bits` (not 0).
